@@ -116,15 +116,16 @@ TEST_P(Soak, WindowsOpenedAndClosedAgainAndAgain) {
   auto sourceMenu = [&](const QStringList& keys) {
     return ClickAt(main.rect.topLeft() + QPoint(76, 81)) && WaitForMenu(app.Pid()).id && Keys(keys);
   };
-  // Opens a window the way given, waits for it, closes it the way given and waits until it went.
+  // Opens a window the way given, waits for it and until it is ready, closes it the way given and
+  // waits until it went.
   auto soak = [&](const char* what, const std::function<bool()>& open, const std::function<Window()>& find,
-                  const std::function<bool(const Window&)>& close) {
+                  const std::function<bool(const Window&)>& ready, const std::function<bool(const Window&)>& close) {
     Tally t;
     for (int i = 0; i < opens && app.Running(); ++i) {
       ++t.tries;
       Window w;
-      const bool ok = open() && WaitUntil([&] { return (w = find()).id != 0; }) && WaitForRest(Place(w.id), 5000, 2) &&
-                      close(w) && WaitUntil([&] { return Gone(w.id); });
+      const bool ok = open() && WaitUntil([&] { return (w = find()).id != 0; }) && ready(w) && close(w) &&
+                      WaitUntil([&] { return Gone(w.id); });
       t.opened += ok;
       if (!ok && app.Running())
         ADD_FAILURE() << what << " " << i + 1 << ": on the screen:" << OnScreen() << "\n" << Keep(Screen(), "soak");
@@ -133,33 +134,37 @@ TEST_P(Soak, WindowsOpenedAndClosedAgainAndAgain) {
     Report(what, t);
   };
   auto closeBox = [](const Window& w) { return win::x11::PostClose(w.id), true; };
+  // A window at rest has drawn what it shows; one that plays the clip never rests, and is ready
+  // once it is drawn.
+  auto rests = [](const Window& w) { return WaitForRest(Place(w.id), 5000, 2); };
+  auto drawn = [](const Window& w) { return WaitUntil([&] { return BlackShare(Area(Place(w.id))) < 0.5; }); };
 
   soak("About", [&] { return helpMenu({"Up", "Up", "Return"}); }, [] { return Other("About Fenwo\\.Zantiro$"); },
-       closeBox);
-  soak("Donation", [&] { return helpMenu({"Down", "Return"}); }, [] { return Other("^ Donation$"); }, closeBox);
+       rests, closeBox);
+  soak("Donation", [&] { return helpMenu({"Down", "Return"}); }, [] { return Other("^ Donation$"); }, rests, closeBox);
   soak("console", [&] {
     // The question on a right click, answered Yes.
     Window question;
     return ClickAt(main.rect.topLeft() + QPoint(230, 294), 3) &&
            WaitUntil([&] { return (question = Other(kMainTitle)).id != 0; }) && WaitForRest(Place(question.id), 5000, 2) &&
            Keys({"Return"});
-  }, [] { return Other("^Form1$"); }, closeBox);
+  }, [] { return Other("^Form1$"); }, rests, closeBox);
   auto dialog = [] {
     for (const Window& w : Windows("."))
       if (w.rect.size() != kMainSize && w.rect.size() != kSplashSize && w.rect.width() > 300) return w;
     return Window{};
   };
   auto escape = [](const Window&) { return Keys({"Escape"}); };
-  soak("open dialog", [&] { return sourceMenu({"Down", "Return"}); }, dialog, escape);
-  soak("folder dialog", [&] { return sourceMenu({"Down", "Down", "Down", "Down", "Return"}); }, dialog, escape);
+  soak("open dialog", [&] { return sourceMenu({"Down", "Return"}); }, dialog, rests, escape);
+  soak("folder dialog", [&] { return sourceMenu({"Down", "Down", "Down", "Down", "Return"}); }, dialog, rests, escape);
 
   // With a source: the save dialog, the options window, and the big screen from it.
   ASSERT_TRUE(ChooseSource(main, clip)) << OnScreen();
   main.rect = Place(main.id);
-  soak("save dialog", [&] { return ClickAt(main.rect.topLeft() + QPoint(76, 124)); }, dialog, escape);
+  soak("save dialog", [&] { return ClickAt(main.rect.topLeft() + QPoint(76, 124)); }, dialog, rests, escape);
   Window options;
   soak("options window", [&] { return ClickAt(main.rect.topLeft() + QPoint(76, 225)); },
-       [&] { return options = Other(kOptionsTitle); },
+       [&] { return options = Other(kOptionsTitle); }, drawn,
        // Cancel, or a close request (Alt+F4 under a window manager), by turns.
        [n = 0](const Window& w) mutable {
          return ++n % 2 ? ClickAt(Place(w.id).topLeft() + QPoint(577, 388)) : (win::x11::PostClose(w.id), true);
@@ -167,7 +172,7 @@ TEST_P(Soak, WindowsOpenedAndClosedAgainAndAgain) {
   ASSERT_TRUE(ClickAt(main.rect.topLeft() + QPoint(76, 225)));
   ASSERT_TRUE(WaitUntil([&] { return (options = Other(kOptionsTitle)).id != 0; }));
   soak("big screen", [&] { return ClickAt(Place(options.id).topLeft() + QPoint(340, 366)); },
-       [] { return Other("^ Fenwo\\.Zantiro - Player  \\( "); }, closeBox);
+       [] { return Other("^ Fenwo\\.Zantiro - Player  \\( "); }, drawn, closeBox);
 }
 
 // The viewer stepping through a folder of pictures of three kinds and two sizes, each in a
