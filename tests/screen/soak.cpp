@@ -21,6 +21,7 @@
 #include "support/Desktop.h"
 #include "support/ViewerWindow.h"
 #include "support/ZantiroOnScreen.h"
+#include "support/crashes.h"
 #include "support/paths.h"
 
 namespace {
@@ -50,6 +51,9 @@ bool Gone(unsigned long id) {
     if (w.id == id) return false;
   return true;
 }
+
+// A program in its crash handler still runs while its report is written: it counts as dead.
+bool Alive(const Program& app) { return app.Running() && !testsupport::CrashReported(app.Pid()); }
 
 struct Tally {
   int tries = 0, opened = 0, deaths = 0;
@@ -89,7 +93,7 @@ TEST_P(Soak, FreshStartsPressOptionsAtOnce) {
                WaitUntil([&] { return (options = Other(kOptionsTitle)).id != 0; }) &&
                WaitUntil([&] { return BlackShare(Area(Place(options.id))) < 0.5; });
     }
-    const bool died = !app.Running();
+    const bool died = !Alive(app);
     t.deaths += died;
     t.opened += opened && !died;
     if (!opened && !died) ADD_FAILURE() << "start " << i + 1 << ": the options window did not come; on the screen:"
@@ -121,16 +125,16 @@ TEST_P(Soak, WindowsOpenedAndClosedAgainAndAgain) {
   auto soak = [&](const char* what, const std::function<bool()>& open, const std::function<Window()>& find,
                   const std::function<bool(const Window&)>& ready, const std::function<bool(const Window&)>& close) {
     Tally t;
-    for (int i = 0; i < opens && app.Running(); ++i) {
+    for (int i = 0; i < opens && Alive(app); ++i) {
       ++t.tries;
       Window w;
       const bool ok = open() && WaitUntil([&] { return (w = find()).id != 0; }) && ready(w) && close(w) &&
                       WaitUntil([&] { return Gone(w.id); });
       t.opened += ok;
-      if (!ok && app.Running())
+      if (!ok && Alive(app))
         ADD_FAILURE() << what << " " << i + 1 << ": on the screen:" << OnScreen() << "\n" << Keep(Screen(), "soak");
     }
-    t.deaths = !app.Running();
+    t.deaths = !Alive(app);
     Report(what, t);
   };
   auto closeBox = [](const Window& w) { return win::x11::PostClose(w.id), true; };
@@ -201,15 +205,15 @@ TEST_P(Soak, ViewerStepsThroughAFolder) {
   Tally t;
   const int steps = Setting("SOAK_OPENS", 8) * 4;
   int at = 0, way = 1;
-  for (int i = 0; i < steps && app.Running(); ++i) {
+  for (int i = 0; i < steps && Alive(app); ++i) {
     if (at + way < 0 || at + way >= int(colours.size())) way = -way;
     ++t.tries;
     const bool ok = viewer.TypeKey(way > 0 ? "Next" : "Prior") && WaitUntil([&] { return shows(at + way); });
     at += way;
     t.opened += ok;
-    if (!ok && app.Running()) ADD_FAILURE() << "step " << i + 1 << " to picture " << at << ": " << Keep(Screen(), "soak-viewer");
+    if (!ok && Alive(app)) ADD_FAILURE() << "step " << i + 1 << " to picture " << at << ": " << Keep(Screen(), "soak-viewer");
   }
-  t.deaths = !app.Running();
+  t.deaths = !Alive(app);
   Report("viewer steps", t);
 }
 
