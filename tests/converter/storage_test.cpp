@@ -1,8 +1,10 @@
 // labels: e2e engine
 // Conversions with the real engine onto file systems that say no: a disk that fills during the
-// run, a FAT stick (write times in 2-second steps, or none at all on a rewrite), a folder that
-// cannot be written. The user's old files stay as they were, nothing of the run is left behind,
-// and the message tells what happened.
+// run (also right after a byte that looks like a GIF's end), a FAT stick (write times in 2-second
+// steps, or none at all on a rewrite; full), a folder that cannot be written, a folder out of
+// inodes, a picture that cannot be overwritten, a folder that goes during the run; and a source
+// the engine cannot read. The user's old files stay as they were, nothing of the run is left
+// behind, and the message tells what happened.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <QTimer>
