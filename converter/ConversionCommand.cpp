@@ -63,7 +63,7 @@ float EarlierKeyframe(float start, float t1, const std::function<float(float)>& 
   return -1;
 }
 
-std::string EncodeCommandLine(EncodeJob& job, float& outLength) {
+std::string EncodeCommandLine(EncodeJob& job, float& outLength, const std::string& gifFile) {
   using mdlFenwoZantiro::FormatTime;
   std::string ss;
   if (job.scopeEnd != 0) ss = " -ss " + FormatTime(job.scopeStart, 3, 1) + " -frames " + vb::CStr(job.n);
@@ -79,7 +79,8 @@ std::string EncodeCommandLine(EncodeJob& job, float& outLength) {
   const std::string outFps = vb::CStr(job.outFps);
   const std::string filters = job.colorArgs + scale + crop;
   const std::string in = " " + win::QuoteArg(job.source);
-  const std::string gifOut = " -vo gif89a:fps=" + outFps + ":output=" + win::QuoteArg(job.target);
+  const std::string gifOut =
+      " -vo gif89a:fps=" + outFps + ":output=" + win::QuoteArg(gifFile.empty() ? job.target : gifFile);
   const std::string seriesOut = job.kind == "jpg" ? " -vo jpeg:quality=" + job.quality + ":outdir=" + win::QuoteArg(dir)
                                                   : " -vo png:z=" + job.quality + ":outdir=" + win::QuoteArg(dir);
   const std::string step = " -vf-add framestep=" + vb::CStr(job.step);

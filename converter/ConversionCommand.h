@@ -44,7 +44,8 @@ float EarlierKeyframe(float start, float t1, const std::function<float(float)>& 
 
 // The command line, and the length of the result in seconds (the runner's duration when the
 // run has no range). "" for a source and target that no template covers. Writes the start time
-// rounded to hundredths back into job.scopeStart when the range is written.
-std::string EncodeCommandLine(EncodeJob& job, float& outLength);
+// rounded to hundredths back into job.scopeStart when the range is written. A GIF is written to
+// gifFile when one is given, else to the target.
+std::string EncodeCommandLine(EncodeJob& job, float& outLength, const std::string& gifFile = "");
 
 }  // namespace zantiro

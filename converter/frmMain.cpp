@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "converter/ConversionResult.h"
 #include "converter/FitSize.h"
 #include "converter/FitSkin.h"
 #include "converter/SourceProbe.h"
@@ -58,8 +59,6 @@ constexpr const char* kFamilyNew[] = {"Fenwo.Lumtak", "Fenwo.Sarvel", "Fenwo.Tin
 constexpr const char* kFamily[] = {"Fenwo.Quellan", "Fenwo.Brisk",  "Fenwo.Ombrel",
                                    "Fenwo.Vantor",  "Fenwo.Caddis", "Fenwo.Merlo"};
 constexpr const char* kKaiti = "標楷體";
-// The names of a GIF's work file beside its target.
-constexpr const char* kWorkPrefix = ".fenwo-";
 }  // namespace
 
 frmMain::frmMain() : vb::Form(":/forms/frmMain.txt") {
@@ -873,9 +872,7 @@ void frmMain::EncodeNow() {
     return;
   }
   std::string t = target;
-  // The folder the run writes into, or for a series folder the engine makes, the one it goes in.
-  std::string folder = ParentFolder(target);
-  if (EncodeKind != "gif" && !win::IsFolder(folder)) folder = ParentFolder(vb::Left(folder, vb::Len(folder) - 1));
+  const std::string folder = RunFolder(target, EncodeKind);
   if (!win::IsWritableFolder(folder)) {
     vb::MsgBox(LngText[145] + CRLF2 + folder, vb::vbOKOnly);
     return;
@@ -998,103 +995,33 @@ bool frmMain::ConfirmEncode(EncodeJob& job, float t0) {
 
 // Runs the conversion with the window in its busy state, then tells the result.
 void frmMain::RunConversion(EncodeJob& job) {
+  ShowBusy();
+  const std::string savedDir = EnterPictureFolder(job.source);
+  // The GIF's work file beside its target, or the watch on the series folder.
+  ResultFiles files(job);
+  const std::string line = EncodeCommandLine(job, OutLength, files.WorkFile());
+  ScopeStart = job.scopeStart;
+  const double started = StartRun();
+  RunEngine(files.Ready() ? line : "");
+  if (!savedDir.empty()) ChangeCurDir(AddSlash(savedDir), "");
+  if (!mdlGetCmdOutput::StopRequested) {
+    setProgressNote(100);
+    vb::DoEvents();
+    TellResult(job.target, files.Judge(), started);
+  }
+  ShowIdle();
+}
+
+void frmMain::ShowBusy() {
   shpBlock.FillColor(0);
   lblProgress.ForeColor(0xFFFFFF);
   lblProgress.Top(lblProgress.Top() - 2);
   picProgress.Top(picProgress.Top() + 2);
   picProgress.Height(picProgress.Height() - 3);
   vb::DoEvents();
+}
 
-  std::string savedDir;
-  if (win::IsFileMask(job.source)) {
-    savedDir = win::GetCurrentDirectoryA();
-    ChangeCurDir(job.source, "");
-  }
-  std::string target = job.target;
-  const std::string folder = objFile.GetParentFolderName(target);
-  // A GIF is written under a name of its own beside the target and replaces it only when
-  // complete, so an old GIF of that name stays as it was through a failed or stopped run.
-  std::string work;
-  if (EncodeKind == "gif") {
-    win::RemoveStaleTempFiles(folder, kWorkPrefix);
-    work = win::GetTempFileNameA(folder, kWorkPrefix);
-    if (!work.empty()) job.target = work;
-  }
-  std::string line = EncodeCommandLine(job, OutLength);
-  job.target = target;
-  ScopeStart = job.scopeStart;
-
-  // The pictures already in a series folder, to tell them from the ones this run writes.
-  std::unique_ptr<win::WriteWatch> watch;
-  if (EncodeKind != "gif") watch = std::make_unique<win::WriteWatch>(target);
-
-  cmdEncode(1).Visible(true);
-  cmdEncode(0).Visible(false);
-  shpProgress.Visible(true);
-  vb::DoEvents();
-  const double started = win::SecondsSinceMidnight();
-  std::string overwriteNote;
-  // A run that does not start the engine must not read as stopped because the last one was.
-  mdlGetCmdOutput::StopRequested = false;
-  mdlGetCmdOutput::EngineEndedNormally = false;
-  if (EncodeKind == "gif" && win::IsReadOnlyFile(target)) overwriteNote = LngText[144] + CRLF2;
-  if (!line.empty() && overwriteNote.empty() && (EncodeKind != "gif" || !work.empty())) {
-    bool showWindow = false;
-    mdlGetCmdOutput::RunEncode(line, ScopeEnd != 0 ? ScopeStart : 0, ScopeEnd != 0 ? ScopeEnd - ScopeStart : 0,
-                               showWindow);
-  }
-  if (!savedDir.empty()) ChangeCurDir(AddSlash(savedDir), "");
-
-  // Success is what this run wrote, whole on the disk: the GIF, or every picture of the series.
-  // The engine ends normally after its writes failed, so its end alone proves nothing; a file
-  // of the run that is not whole was cut short, whatever the engine's end.
-  bool success = false, writeFailed = EncodeKind == "gif" && work.empty() && !line.empty();
-  if (EncodeKind != "gif") {
-    const std::vector<std::string> written = watch->Written();
-    bool whole = written.empty() || win::FlushFileBuffers(folder);
-    for (const std::string& picture : written)
-      if (!win::IsWholePicture(picture)) whole = false;
-    writeFailed = !whole;
-    success = mdlGetCmdOutput::EngineEndedNormally && !written.empty() && whole;
-  } else if (win::FileLen(work) >= 1) {
-    writeFailed = !win::IsWholePicture(work) || !win::FlushFileBuffers(work);
-    if (mdlGetCmdOutput::EngineEndedNormally && !writeFailed) {
-      success = win::MoveFileExA(work, target, win::MOVEFILE_REPLACE_EXISTING | win::MOVEFILE_WRITE_THROUGH) != 0;
-      if (!success) overwriteNote = LngText[144] + CRLF2;
-    }
-  }
-  // Why it failed: a full disk (asked while the run's own file still takes its room), a write
-  // the disk did not take, or else a source the engine could not read.
-  std::string reason = LngText[6];
-  if (!success && !mdlGetCmdOutput::StopRequested && overwriteNote.empty()) {
-    if (win::IsDiskFull(folder)) reason = LngText[146];
-    else if (writeFailed) reason = LngText[147];
-  }
-  if (!work.empty() && !success) win::DeleteFileA(work);
-  win::ReleaseTempFile(work);
-
-  if (!mdlGetCmdOutput::StopRequested) {
-    setProgressNote(100);
-    vb::DoEvents();
-    // Seconds since midnight: a run across midnight adds the day it passed.
-    double passed = win::SecondsSinceMidnight() - started;
-    if (passed < 0) passed += 86400;
-    float seconds = static_cast<float>(passed);
-    const std::string elapsed = LngText[7] + FormatTime(seconds, 1, 1) + LngText[8];
-    if (success && EncodeKind != "gif") {
-      vb::MsgBox(target + CRLF2 + LngText[5] + LngText[26] + elapsed, vb::vbOKOnly);
-    } else if (success) {
-      if (vb::MsgBox(target + CRLF2 + elapsed + LngText[26] + LngText[5] + CRLF2 + LngText[65], vb::vbOKCancel) ==
-          vb::vbOK) {
-        std::string viewer = AddSlash(vb::App::Path()) + "Fenwo.Lumtak.exe";
-        if (objFile.FileExists(viewer)) vb::Shell("\"" + viewer + "\" " + win::QuoteArg(target), vb::vbNormalFocus);
-        else vb::MsgBox("Can't find Fenwo.Zantiro - Fenwo.Lumtak", vb::vbOKOnly);
-      }
-    } else {
-      vb::MsgBox(target + CRLF2 + overwriteNote + elapsed + vb::vbCrLf + reason, vb::vbOKOnly);
-    }
-  }
-
+void frmMain::ShowIdle() {
   cmdEncode(0).Visible(true);
   cmdEncode(1).Visible(false);
   setProgressNote(0);
@@ -1104,6 +1031,55 @@ void frmMain::RunConversion(EncodeJob& job) {
   picProgress.Top(picProgress.Top() - 2);
   picProgress.Height(picProgress.Height() + 3);
   vb::DoEvents();
+}
+
+// The engine of a picture-folder source finds its pictures in the current folder. The folder
+// that was current, to come back to; "" for any other source.
+std::string frmMain::EnterPictureFolder(const std::string& source) {
+  if (!win::IsFileMask(source)) return "";
+  const std::string saved = win::GetCurrentDirectoryA();
+  ChangeCurDir(source, "");
+  return saved;
+}
+
+// Stop Now in place of Encode Now; the start time of the run.
+double frmMain::StartRun() {
+  cmdEncode(1).Visible(true);
+  cmdEncode(0).Visible(false);
+  shpProgress.Visible(true);
+  vb::DoEvents();
+  // A run that does not start the engine must not read as stopped because the last one was.
+  mdlGetCmdOutput::StopRequested = false;
+  return win::SecondsSinceMidnight();
+}
+
+// The engine's run over the range (the whole source when there is none); nothing for an empty
+// command line.
+void frmMain::RunEngine(std::string line) {
+  bool showWindow = false;
+  mdlGetCmdOutput::RunEncode(line, ScopeEnd != 0 ? ScopeStart : 0, ScopeEnd != 0 ? ScopeEnd - ScopeStart : 0,
+                             showWindow);
+}
+
+// The result message: success, with the offer to play a GIF, or the failure and its reason.
+void frmMain::TellResult(const std::string& target, const RunVerdict& verdict, double started) {
+  // Seconds since midnight: a run across midnight adds the day it passed.
+  double passed = win::SecondsSinceMidnight() - started;
+  if (passed < 0) passed += 86400;
+  float seconds = static_cast<float>(passed);
+  const std::string elapsed = LngText[7] + FormatTime(seconds, 1, 1) + LngText[8];
+  if (!verdict.success) {
+    const std::string note = verdict.notReplaced ? LngText[144] + CRLF2 : "";
+    const std::string folder = verdict.folder.empty() ? "" : CRLF2 + verdict.folder;
+    vb::MsgBox(target + CRLF2 + note + elapsed + vb::vbCrLf + LngText[verdict.reason] + folder, vb::vbOKOnly);
+  } else if (EncodeKind != "gif") {
+    vb::MsgBox(target + CRLF2 + LngText[5] + LngText[26] + elapsed, vb::vbOKOnly);
+  } else if (vb::MsgBox(target + CRLF2 + elapsed + LngText[26] + LngText[5] + CRLF2 + LngText[65], vb::vbOKCancel) ==
+             vb::vbOK) {
+    std::string viewer = AddSlash(vb::App::Path()) + "Fenwo.Lumtak.exe";
+    if (objFile.FileExists(viewer)) vb::Shell("\"" + viewer + "\" " + win::QuoteArg(target), vb::vbNormalFocus);
+    else vb::MsgBox("Can't find Fenwo.Zantiro - Fenwo.Lumtak", vb::vbOKOnly);
+  }
 }
 
 }  // namespace zantiro

@@ -6,6 +6,7 @@
 
 #include "controls/ImageButton.h"
 #include "converter/ConversionCommand.h"
+#include "converter/ConversionResult.h"
 #include "foundation/mdlGetCmdOutput.h"
 #include "runtime/DefaultInstance.h"
 #include "runtime/ddelink.h"
@@ -154,6 +155,12 @@ class frmMain : public vb::Form,
   bool AdjustStartToKeyframe(float& t0);
   bool ConfirmEncode(EncodeJob& job, float t0);
   void RunConversion(EncodeJob& job);
+  void ShowBusy();
+  void ShowIdle();
+  std::string EnterPictureFolder(const std::string& source);
+  double StartRun();
+  void RunEngine(std::string line);
+  void TellResult(const std::string& target, const RunVerdict& verdict, double started);
 };
 
 }  // namespace zantiro

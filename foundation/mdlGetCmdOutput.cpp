@@ -1,6 +1,8 @@
 #include "foundation/mdlGetCmdOutput.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <vector>
 
 #include "foundation/frmOutput.h"
@@ -219,6 +221,47 @@ class Progress {
   float previous_ = 0;
 };
 
+// The status lines of a run as its output comes: lines end in a carriage return or a line feed
+// and may come in two chunks; a status line starts with "V:", or with "A:" before its "V:".
+// Of the many in a chunk only the first of the run and the last are looked at.
+class StatusLines {
+ public:
+  void Add(const std::string& chunk) {
+    text_ += chunk;
+    const size_t end = text_.find_last_of("\r\n");
+    if (end == std::string::npos) {
+      if (text_.size() > kLongest) text_.erase(0, text_.size() - kLongest);
+      return;
+    }
+    const std::string_view lines = std::string_view(text_).substr(0, end);
+    for (size_t at = 0; FirstStatusLine.empty() && at <= lines.size();) {
+      const size_t next = std::min(lines.find_first_of("\r\n", at), lines.size());
+      FirstStatusLine = Status(lines.substr(at, next - at));
+      at = next + 1;
+    }
+    for (size_t stop = lines.size();;) {
+      const size_t start = stop == 0 ? std::string_view::npos : lines.find_last_of("\r\n", stop - 1);
+      const size_t from = start == std::string_view::npos ? 0 : start + 1;
+      const std::string_view status = Status(lines.substr(from, stop - from));
+      if (!status.empty()) {
+        LastStatusLine = status;
+        break;
+      }
+      if (from == 0) break;
+      stop = from - 1;
+    }
+    text_.erase(0, end + 1);
+  }
+
+ private:
+  static constexpr size_t kLongest = 4096;
+  static std::string_view Status(std::string_view line) {
+    if (line.substr(0, 2) == "A:") line.remove_prefix(std::min(line.size(), line.find("V:")));
+    return line.substr(0, 2) == "V:" ? line : std::string_view();
+  }
+  std::string text_;
+};
+
 }  // namespace
 
 void SetProgressWindow(ProgressWindow* window) { progressWindow = window; }
@@ -242,6 +285,8 @@ std::string GetCmdOutput(std::string& commandLine, bool showWindow) {
 
 void RunEncode(std::string& commandLine, float startTime, float duration, bool& showWindow) {
   EngineEndedNormally = false;
+  FirstStatusLine.clear();
+  LastStatusLine.clear();
   if (commandLine.empty()) return;
   {
     EngineRun run;
@@ -256,10 +301,12 @@ void RunEncode(std::string& commandLine, float startTime, float duration, bool& 
 
     const bool series = progressWindow && win::IsFileMask(progressWindow->InputCaption(), "gif");
     Progress progress(startTime, duration == 0 ? mdlFenwoZantiro::OutLength : duration, series);
+    StatusLines status;
     run.ReadUntilEnd(
         [&](const std::string& chunk) {
           if (mdlFenwoZantiro::ShowConsole) mirror.Add(chunk);
           progress.OnChunk(chunk);
+          status.Add(chunk);
         },
         [] { return StopRequested; });
     if (StopRequested) {

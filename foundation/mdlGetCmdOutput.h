@@ -11,6 +11,10 @@ inline bool StopRequested = false;
 // True after a conversion run whose engine ran to its own end with exit code 0; False when it
 // could not start, failed, was ended from outside or was stopped.
 inline bool EngineEndedNormally = false;
+// The first and the last status line of the last conversion run, each from its "V:" to its end
+// ("V:   4.0 100/100 ..."); "" when the engine printed none.
+inline std::string FirstStatusLine;
+inline std::string LastStatusLine;
 
 // What a conversion run touches in the main window; the main window implements it.
 class ProgressWindow {

@@ -40,6 +40,15 @@ bool IsFileMask(const std::string& path, const std::string& ext);
 // path: that path when it is a file.
 std::vector<std::string> FindFiles(const std::string& pattern);
 
+// What tells a file or folder from every other one while it exists: its volume and its number
+// there (the volume serial number and file index of Windows' file information). nullopt when
+// nothing is at path.
+struct FileId {
+  uint64_t volume = 0, index = 0;
+  bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> GetFileId(const std::string& path);
+
 bool IsFile(const std::string& path);    // a file, or a link to one
 bool IsFolder(const std::string& path);  // a folder, or a link to one
 // The size in bytes of a file (the runtime's FileLen); -1 when there is no such file.

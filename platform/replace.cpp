@@ -8,10 +8,10 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -72,17 +72,6 @@ std::string MakeTempFile(const std::string& folder, const std::string& prefix, i
 
 // fsync of an open file; a file system that keeps nothing to flush says so with EINVAL.
 bool Flush(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS; }
-
-bool ReadAt(int fd, off_t at, unsigned char* buf, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = pread(fd, buf + got, n - got, at + static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -168,48 +157,37 @@ bool FlushFileBuffers(const std::string& path) {
   return ok;
 }
 
-bool IsWholePicture(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st{};
-  unsigned char head[8] = {}, tail[12] = {};
-  const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4 &&
-                    ReadAt(fd, 0, head, std::min<size_t>(8, static_cast<size_t>(st.st_size))) &&
-                    ReadAt(fd, std::max<off_t>(0, st.st_size - 12), tail + std::max<off_t>(0, 12 - st.st_size),
-                           std::min<size_t>(12, static_cast<size_t>(st.st_size)));
-  close(fd);
-  if (!read) return false;
-  static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  static const unsigned char iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-  if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)
-    return st.st_size >= 7 && tail[11] == 0x3B;
-  if (head[0] == 0xFF && head[1] == 0xD8) return tail[10] == 0xFF && tail[11] == 0xD9;
-  if (std::memcmp(head, png, 8) == 0) return st.st_size >= 20 && std::memcmp(tail, iend, 12) == 0;
-  return false;
-}
-
 bool IsWritableFolder(const std::string& folder) {
   return IsFolder(folder) && access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 bool IsDiskFull(const std::string& folder) {
+  // A few blocks' worth: what a writer's buffer holds.
+  constexpr uint64_t kRoom = 16384;
+  // A file system that tells no size (fusefat answers 0 for all of it) refuses a write on a full
+  // disk with EPERM; the others with ENOSPC, or EDQUOT when the user's quota is used up.
+  struct statvfs vfs{};
+  const bool told = statvfs(folder.c_str(), &vfs) == 0 && vfs.f_blocks > 0;
+  if (told && static_cast<uint64_t>(geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail) * vfs.f_frsize < kRoom) return true;
+  const auto noRoom = [told](int error) { return error == ENOSPC || error == EDQUOT || (!told && error == EPERM); };
   int fd = -1;
   const std::string path = MakeTempFile(folder, ".fenwo-", fd);
-  if (fd < 0) return errno == ENOSPC || errno == EDQUOT;
-  // A few blocks' worth: what a writer's buffer holds.
-  const std::vector<char> zeros(16384, '\0');
+  // A new file takes an entry, not room: with room told and left, ENOSPC here is for want of
+  // entries (inodes), which is no full disk.
+  if (fd < 0) return errno == EDQUOT || (!told && noRoom(errno));
+  const std::vector<char> zeros(kRoom, '\0');
   size_t written = 0;
   bool full = false;
   while (written < zeros.size()) {
     const ssize_t n = write(fd, zeros.data() + written, zeros.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      full = n == 0 || errno == ENOSPC || errno == EDQUOT;
+      full = n == 0 || noRoom(errno);
       break;
     }
     written += static_cast<size_t>(n);
   }
-  if (!full && !Flush(fd)) full = errno == ENOSPC || errno == EDQUOT;
+  if (!full && !Flush(fd)) full = noRoom(errno);
   close(fd);
   unlink(path.c_str());
   return full;

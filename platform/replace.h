@@ -40,15 +40,21 @@ bool IsReadOnlyFile(const std::string& path);
 // but the disk could not hold, a stick pulled out.
 bool FlushFileBuffers(const std::string& path);
 
-// Whether a picture file is whole by its own format: a GIF from its header to its trailer, a
-// JPEG from its start marker to its end marker, a PNG from its signature to its IEND chunk.
-bool IsWholePicture(const std::string& path);
+// What a picture file is by its own structure, read from its first byte to its last: a GIF's
+// blocks from the header to a trailer that is its last byte, a JPEG's markers from SOI through
+// its scans to an EOI that ends it, a PNG's chunks (each CRC right) from the signature to an IEND
+// that ends it. Empty: all that, without an image (no GIF image, no JPEG scan, no PNG IDAT).
+// Broken: anything else (cut, followed by more bytes, not a GIF, JPEG or PNG, not there).
+enum class PictureState { Whole, Empty, Broken };
+PictureState JudgePicture(const std::string& path);
+bool IsWholePicture(const std::string& path);  // JudgePicture(path) == Whole
 
 // Whether new files can be made in folder: it is there, we may write it, and its file system
 // is mounted for writing.
 bool IsWritableFolder(const std::string& folder);
 
-// Whether the file system of folder has no room left: a small file written there does not fit.
+// Whether the file system of folder has no room left: it says so, or a small file written there
+// does not fit. A file system out of entries (inodes) with room left is not full.
 bool IsDiskFull(const std::string& folder);
 
 // The files of a mask (FindFiles) that a run writes: made while watched, or changed against what

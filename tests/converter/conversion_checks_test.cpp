@@ -256,7 +256,8 @@ TEST_F(OwnFolder, EnginesThatWriteNothingOrAnEmptyGif) {
 // The clock counts seconds since midnight: a run that passes it still takes its few seconds.
 TEST_F(OwnFolder, TheEncodingTimeAcrossMidnight) {
   chooseFile(copyMedia("clip.avi"), 0);
-  conversionEngine("for a in \"$@\"; do case $a in *output=*) printf 'GIF89a;' > \"${a#*output=}\";; esac; done");
+  conversionEngine("for a in \"$@\"; do case $a in *output=*) cat '" + testsupport::media("static.gif") +
+                   "' > \"${a#*output=}\";; esac; done");
   int calls = 0;
   win::SetClockForTests([&] { return calls++ == 0 ? 86399.0 : 1.5; });
   answers = {{vb::vbOK, ""}, {vb::vbCancel, ""}};

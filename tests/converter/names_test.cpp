@@ -169,20 +169,23 @@ TEST_F(Results, TheMessageTellsWhatTheRunDid) {
   const std::string source = "Unable to resolve the source video format", unwritten = "could not be written completely";
   struct Case {
     const char* kind;
-    const char* engine;
+    std::string engine;
     std::string result;
   };
+  // Whole pictures as another writer made them, and their first bytes only.
+  const std::string wholeGif = "cat '" + testsupport::media("static.gif") + "' > \"$out\"";
+  const std::string wholeJpg = "cat '" + testsupport::media("pictures/jpg/p1.jpg") + "' > \"$out\"";
   const Case cases[] = {
-      {"gif", "printf 'GIF89a;' > \"$out\"", ""},
-      {"gif", "printf 'GIF89a;' > \"$out\"; exit 1", source},         // an error exit
+      {"gif", wholeGif, ""},
+      {"gif", wholeGif + "; exit 1", source},                           // an error exit
       {"gif", "exit 0", source},                                        // nothing written
-      {"gif", "printf 'GIF89a' > \"$out\"", unwritten},                 // no trailer
+      {"gif", "head -c 300 '" + testsupport::media("static.gif") + "' > \"$out\"", unwritten},  // no trailer
       {"gif", "printf 'GIF89a' > \"$out\"; kill -9 $$", unwritten},     // cut short
       {"gif", "printf 'GIF89a' > \"$out\"; kill -TERM $$", unwritten},
-      {"jpg", "printf '\\377\\330\\377\\331' > \"$out\"", ""},
+      {"jpg", wholeJpg, ""},
       {"jpg", "printf '\\377\\330' > \"$out\"", unwritten},           // no end marker
       {"jpg", "exit 0", source},                                        // old pictures only
-      {"jpg", "printf '\\377\\330\\377\\331' > \"$out\"; exit 2", source},
+      {"jpg", wholeJpg + "; exit 2", source},
   };
   const std::string clip = copyMedia("clip.avi");
   int run = 0;

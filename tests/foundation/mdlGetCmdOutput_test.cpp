@@ -156,6 +156,8 @@ TEST_F(Runner, GifConversionShowsProgressUpTo99) {
   EXPECT_EQ(gif.size(), QSize(160, 120));
   EXPECT_GT(gif.imageCount(), 10);
   EXPECT_EQ(testsupport::readFile(out).back(), ';');  // the trailer: the engine ended by itself
+  EXPECT_EQ(mdlGetCmdOutput::FirstStatusLine.rfind("V:   0.0   1/  1 ", 0), 0u) << mdlGetCmdOutput::FirstStatusLine;
+  EXPECT_NE(mdlGetCmdOutput::LastStatusLine.find("100/100"), std::string::npos) << mdlGetCmdOutput::LastStatusLine;
 }
 
 TEST_F(Runner, StopEndsALongRun) {
@@ -275,6 +277,18 @@ TEST_F(Runner, ProgressFromVideoTimes) {
     EXPECT_EQ(window.notes, c.notes) << c.what;
     EXPECT_EQ(window.progress, c.caption) << c.what;
   }
+}
+
+// The first and the last status line of a run, each line however the reads cut it.
+TEST_F(Runner, TheFirstAndLastStatusLines) {
+  encode(script("printf 'Starting playback...\\nV:   0.0   1/'; sleep 0.2; printf '  1 a\\rV:   0.1   2/  2 b\\r'; "
+                "sleep 0.2; printf 'A:   0.2 V:   0.2   3/'; sleep 0.2; printf '  3 c\\r\\n\\nExiting... (End of file)\\n'"),
+         0, 1);
+  EXPECT_EQ(mdlGetCmdOutput::FirstStatusLine, "V:   0.0   1/  1 a");
+  EXPECT_EQ(mdlGetCmdOutput::LastStatusLine, "V:   0.2   3/  3 c");
+  encode(script("printf 'no status\\n'"), 0, 1);
+  EXPECT_EQ(mdlGetCmdOutput::FirstStatusLine, "");
+  EXPECT_EQ(mdlGetCmdOutput::LastStatusLine, "");
 }
 
 TEST_F(Runner, ProgressOfAGifFolderCountsPlaybacks) {

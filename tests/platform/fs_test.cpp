@@ -3,6 +3,7 @@
 #include "platform/replace.h"
 
 #include "support/paths.h"
+#include "support/pngfile.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -126,24 +127,53 @@ TEST(Fs, TemporaryResultReplacesItsTargetWithTheUsersMode) {
   EXPECT_FALSE(win::IsFile(tmp));
 }
 
-// A picture is whole from its format's first bytes to its last: the GIF trailer, the JPEG end
-// marker, the PNG IEND chunk.
+// A picture is whole by its structure from its first byte to its last; a block, segment or chunk
+// that claims more than the file holds is not whole (and is not read or allocated by its claim).
 TEST(Fs, WholePictures) {
+  using win::PictureState;
+  using namespace testsupport::png;
   TempDir dir;
-  const std::string png = "\x89PNG\r\n\x1A\n", iend("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-  const std::pair<std::string, bool> cases[] = {
-      {"GIF89a;", true},          {"GIF87a" + std::string(100, 'x') + ";", true},
-      {"GIF89a", false},          {"GIF89a" + std::string(100, 'x'), false},
-      {"\xFF\xD8\xFF\xD9", true}, {"\xFF\xD8" + std::string(50, 'x') + "\xFF\xD9", true},
-      {"\xFF\xD8xx", false},      {png + "IHDR" + iend, true},
-      {png + "IHDR", false},      {png + iend.substr(0, 11), false},
-      {"GIF", false},             {"", false},
-      {"not a picture;", false},
+  const std::string gifHead("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF", 19);  // screen, 2-colour table
+  const std::string gifImage(",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);      // descriptor, LZW data
+  const std::string gifText("!\xFE\x03" "abc\0", 7);                                  // a comment extension
+  const std::string sof("\xFF\xC0\0\x0B\x08\0\x01\0\x01\x01\x01\x11\0", 13), sos("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10);
+  const std::string idat = Chunk("IDAT", Zlib(std::string(2, '\0'), Blocks::Fixed)), iend = Chunk("IEND", "");
+  const std::string png = Signature() + Ihdr(1, 1, 8, 0, 0);
+  std::string badCrc = idat;
+  badCrc.back() ^= 1;
+  const std::pair<std::string, PictureState> cases[] = {
+      {gifHead + gifText + gifImage + ";", PictureState::Whole},
+      {"GIF87a" + gifHead.substr(6) + gifImage + gifImage + ";", PictureState::Whole},
+      {gifHead + gifText + ";", PictureState::Empty},
+      {gifHead + gifImage, PictureState::Broken},                                    // no trailer
+      {gifHead + gifImage.substr(0, 13) + ";", PictureState::Broken},               // sub-block cut
+      {gifHead + gifImage + ";;", PictureState::Broken},
+      {std::string("GIF89a\x01\0\x01\0\x87\0\0", 13) + gifImage + ";", PictureState::Broken},  // 768-byte table
+      {gifHead + gifImage.substr(0, 10) + std::string("\0\x02\x44\x01\0;", 6), PictureState::Broken},  // code size 0
+      // Stuffed FF 00, a restart marker and fill bytes in the scan; an APP segment holding FF D9.
+      {"\xFF\xD8" + std::string("\xFF\xE1\0\x06\xFF\xD9\xFF\xD9", 8) + sof + sos +
+           std::string("\x12\xFF\0\x34\xFF\xD0\x56\xFF\xFF\xD9", 10),
+       PictureState::Whole},
+      {"\xFF\xD8\xFF\xD9", PictureState::Empty},
+      {"\xFF\xD8" + sos + "\x12\xFF\xD9", PictureState::Broken},                      // a scan before a frame
+      {"\xFF\xD8" + sof + sos + "\x12\xFF", PictureState::Broken},
+      {"\xFF\xD8" + std::string("\xFF\xE1\x7F\xFF", 4) + "\xFF\xD9", PictureState::Broken},  // longer than the file
+      {png + idat + iend, PictureState::Whole},
+      {png + Chunk("tEXt", "a\0b") + idat + idat + iend, PictureState::Whole},
+      {png + iend, PictureState::Empty},
+      {png + badCrc + iend, PictureState::Broken},
+      {Signature() + idat + Ihdr(1, 1, 8, 0, 0) + iend, PictureState::Broken},
+      {png + Be32(0x7FFFFFF0) + "IDAT" + "xxxx" + iend, PictureState::Broken},
+      {png + idat + iend + iend, PictureState::Broken},
+      {"GIF", PictureState::Broken},
+      {"", PictureState::Broken},
+      {"not a picture;", PictureState::Broken},
   };
   int n = 0;
-  for (const auto& [bytes, whole] : cases) {
+  for (const auto& [bytes, state] : cases) {
     const std::string f = writeFile(dir.file(std::to_string(++n)), bytes);
-    EXPECT_EQ(win::IsWholePicture(f), whole) << n;
+    EXPECT_EQ(win::JudgePicture(f), state) << n;
+    EXPECT_EQ(win::IsWholePicture(f), state == PictureState::Whole) << n;
   }
   EXPECT_FALSE(win::IsWholePicture(dir.file("missing")));
   EXPECT_FALSE(win::IsWholePicture(dir.path()));
