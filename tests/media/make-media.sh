@@ -26,5 +26,12 @@ ff -f lavfi -i "testsrc=size=160x120:rate=1" -frames:v 1 static.gif
 for kind in bmp jpg gif png; do
   mkdir -p "pictures/$kind"
   rm -f "pictures/$kind"/*
-  ff -f lavfi -i "testsrc=size=120x90:rate=1:duration=5" -f image2 "pictures/$kind/p%d.$kind"
+  # image2 would write JPEG data under a .gif name: each GIF is made whole on its own.
+  if [[ $kind == gif ]]; then
+    for n in 1 2 3 4 5; do
+      ff -f lavfi -i "testsrc=size=120x90:rate=1:duration=5" -vf "select=eq(n\\,$((n - 1)))" -frames:v 1 "pictures/gif/p$n.gif"
+    done
+  else
+    ff -f lavfi -i "testsrc=size=120x90:rate=1:duration=5" -f image2 "pictures/$kind/p%d.$kind"
+  fi
 done
