@@ -277,6 +277,8 @@ std::unique_ptr<Picture> Picture::Open(const QString& path) {
       format != "ico")
     return nullptr;
   QSize natural = reader.size();
+  // A BMP stored top down tells a negative height.
+  if (format == "bmp") natural.setHeight(std::abs(natural.height()));
   if (!natural.isValid() && format != "ico") return nullptr;
   if (natural.isValid() && int64_t(natural.width()) * natural.height() > kMostPixels) return nullptr;
   if (format == "gif") {
