@@ -277,16 +277,18 @@ class Metafile : public Picture {
 std::unique_ptr<Picture> Picture::Open(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return nullptr;
+  // The readers may take what the machine can give, and no more.
+  const int64_t budget = PixelBudget();
   if (Wmf::IsWmf(file.peek(32))) {
+    // Its bytes, and its recording, which may take three times its size while it grows.
+    if (file.size() >= budget) return nullptr;
     QPicture recording;
     QSize natural;
-    if (!Wmf::Play(file.readAll(), recording, natural)) return nullptr;
+    if (!Wmf::Play(file.readAll(), recording, natural, (budget - file.size()) / 3)) return nullptr;
     return std::make_unique<Metafile>(natural, std::move(recording));
   }
   file.close();
 
-  // The readers may take what the machine can give, and no more.
-  const int64_t budget = PixelBudget();
   QImageReader::setAllocationLimit(int(std::clamp<int64_t>(budget >> 20, 1, std::numeric_limits<int>::max())));
   QImageReader reader(path);
   reader.setDecideFormatFromContent(true);

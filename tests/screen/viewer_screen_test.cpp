@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/x11window.h"
+#include "browser/wmf_fixture.h"
 #include "support/Desktop.h"
 #include "support/jpegfile.h"
 #include "support/paths.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,8 +238,9 @@ long CpuTicks(long pid) {
 
 // In memory control groups of 120 and 150 MB: pictures whose pixels and decoders need more than
 // the memory left give the message (a 48-megapixel JPEG; progressive CMYK JPEGs of 15.9, 18.75
-// and 20 megapixels, which hold all their coefficients while they decode); a baseline CMYK JPEG
-// of 20 megapixels, turned by its orientation, is shown whole. The viewer lives on either way.
+// and 20 megapixels, which hold all their coefficients while they decode; a metafile whose
+// recording outgrows it); a baseline CMYK JPEG of 20 megapixels, turned by its orientation, is
+// shown whole. The viewer lives on either way.
 TEST(ViewerMemory, PicturesBeyondTheMemoryLeftGiveTheMessageNeverAKill) {
   if (!win::x11::Available()) GTEST_SKIP() << "needs an X display";
   MemoryGroup group;
@@ -245,25 +248,36 @@ TEST(ViewerMemory, PicturesBeyondTheMemoryLeftGiveTheMessageNeverAKill) {
   const std::string procs = group.Procs();
 
   testsupport::TempDir dir("viewer-memory");
+  constexpr QRgb kPhoto = 0x3C78C8;
+  const auto cmyk = [&](int w, int h, bool progressive) {
+    return [=](const std::string& path) {
+      QImage img(w, h, QImage::Format_RGB32);
+      img.fill(kPhoto);
+      return testsupport::jpeg::Write(path, img, {90, progressive, true, progressive ? 0 : 6});
+    };
+  };
   struct Case {
     std::string name;
-    int w, h;
-    bool progressive;
+    std::function<bool(const std::string&)> make;  // none: the 48-megapixel JPEG
     const char* limit;
     bool shown;
-  } cases[] = {{"", 8000, 6000, false, "120000000", false},
-               {"cmyk-15.9mp-progressive.jpg", 4608, 3456, true, "150000000", false},
-               {"cmyk-18.75mp-progressive.jpg", 5000, 3750, true, "150000000", false},
-               {"cmyk-20mp-progressive.jpg", 5472, 3648, true, "150000000", false},
-               {"cmyk-20mp-turned.jpg", 5472, 3648, false, "150000000", true}};
-  constexpr QRgb kPhoto = 0x3C78C8;
+  } cases[] = {{"photo.jpg", {}, "120000000", false},
+               {"cmyk-15.9mp-progressive.jpg", cmyk(4608, 3456, true), "150000000", false},
+               {"cmyk-18.75mp-progressive.jpg", cmyk(5000, 3750, true), "150000000", false},
+               {"cmyk-20mp-progressive.jpg", cmyk(5472, 3648, true), "150000000", false},
+               {"cmyk-20mp-turned.jpg", cmyk(5472, 3648, false), "150000000", true},
+               // 2.8 MB of texts, each recorded with its font: about 240 MB to play.
+               {"texts.wmf", [](const std::string& path) {
+                  wmf_fixture::WmfBuilder w;
+                  w.record(0x020C, {100, 200});
+                  for (int i = 0; i < 200000; ++i) w.record(0x0521, {1, 'A', uint16_t(i % 100), uint16_t(i % 200)});
+                  testsupport::writeFile(path, w.bytes(0, 0, 200, 100).toStdString());
+                  return true;
+                }, "150000000", false}};
   for (const Case& c : cases) {
-    std::string path = TestPhotos().jpeg;
-    if (!c.name.empty()) {
-      path = dir.file(c.name);
-      QImage img(c.w, c.h, QImage::Format_RGB32);
-      img.fill(kPhoto);
-      ASSERT_TRUE(testsupport::jpeg::Write(path, img, {90, c.progressive, true, c.progressive ? 0 : 6})) << path;
+    const std::string path = c.make ? dir.file(c.name) : TestPhotos().jpeg;
+    if (c.make) {
+      ASSERT_TRUE(c.make(path)) << path;
     }
     group.Limit(c.limit);
     Program app("Fenwo.Lumtak");
