@@ -1,6 +1,7 @@
-// A JPEG file decoded by libjpeg into one image of 24-bit (or 8-bit grey) pixels, in parts
-// that decode side by side: first the part the window shows, then the rest in strips; each
-// part's decoder skips the rows above it and leaves out the columns beside it.
+// A JPEG file decoded by libjpeg into one image of 24-bit (or 8-bit grey) pixels, upright as
+// its EXIF orientation says, in parts that decode side by side: first the part the window
+// shows, then the rest in strips; each part's decoder skips the rows above it and leaves out
+// the columns beside it.
 #pragma once
 #include <QImage>
 #include <QRect>
@@ -21,13 +22,15 @@ namespace browser {
 class JpegDecoder {
  public:
   struct Header {
-    QSize size;
+    QSize size;  // upright
+    int orientation = 1;
     bool grey = false;
+    bool cmyk = false;  // four components (CMYK or YCCK), shown as RGB
     bool progressive = false;
-    int blockWidth = 8;     // the width of a column of blocks at full size
+    int blockWidth = 8;     // the width of a column of blocks at full size, as stored
     int64_t workBytes = 0;  // what the decoders need beside the pixels, at full size
   };
-  // None when the file is no JPEG that libjpeg gives as RGB or grey.
+  // None when the file is no JPEG that libjpeg decodes as grey, RGB or CMYK.
   static std::optional<Header> ReadHeader(const QString& path);
   // The size of the picture decoded at 1 / 2^shift.
   static QSize ScaledSize(QSize natural, int shift);
@@ -51,18 +54,22 @@ class JpegDecoder {
 
  private:
   struct Part {
-    QRect rect;
+    QRect stored, rect = {};  // as stored, and upright in the image
     bool ended = false, ok = false;
   };
+  struct Placing;
   void AddRows(int top, int bottom, int strips);
   void Work();
+  Placing Place() const;
   bool Decode(const QRect& rect);
 
   QByteArray path_;
   int shift_ = 0;
   int align_ = 1;  // the width of a column of blocks, decoded
-  bool grey_ = false;
+  int orientation_ = 1;
+  bool grey_ = false, cmyk_ = false;
   QImage image_;
+  QSize stored_;  // the decoded picture's size as stored
   std::vector<Part> parts_;
   size_t next_ = 0;  // the next part to start
   std::vector<std::thread> workers_;

@@ -111,13 +111,28 @@ class Halving {
   int level_ = 0;
 };
 
-// PNG, BMP, ICO (and JPEGs libjpeg does not give as RGB): decoded whole when opened, so that
-// a picture that cannot be decoded is known at once.
+// The memory a picture held in `format` takes: its pixels, what Qt's reader holds beside them
+// (an eighth more at most), and the halved copy Halving makes, for which Qt's smooth scaling
+// first converts pixels other than 32-bit RGB or premultiplied ones into a whole copy.
+int64_t StillBytes(QSize size, QImage::Format format) {
+  const int64_t pixels = int64_t(size.width()) * size.height();
+  const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+  const int64_t held = (int64_t(size.width()) * bits + 31) / 32 * 4 * size.height();
+  const bool scaledAsHeld = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                            format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGBX64 ||
+                            format == QImage::Format_RGBA64 || format == QImage::Format_RGBA64_Premultiplied;
+  const int64_t scaledPixel = bits > 32 ? 8 : 4;
+  return held + held / 8 + (scaledAsHeld ? 0 : pixels * scaledPixel) + pixels * scaledPixel / 4 + (1 << 20);
+}
+
+// PNG, BMP, ICO: decoded whole when opened, so that a picture that cannot be decoded is known
+// at once.
 class Still : public Picture {
  public:
   Still(QSize natural, QImage pixels) : Picture(natural), pixels_(std::move(pixels)) {
-    // Drawn as it is held: no conversion at each paint.
+    // Drawn (and halved) as it is held: no conversion at each paint.
     if (pixels_.format() == QImage::Format_ARGB32) pixels_.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (pixels_.format() == QImage::Format_RGBA64) pixels_.convertTo(QImage::Format_RGBA64_Premultiplied);
   }
   void paint(QPainter& painter, const QSize& shown, const QRect& area) override {
     halving_.draw(painter, pixels_, shown, area);
@@ -135,7 +150,9 @@ class Still : public Picture {
 // it decodes, much faster and in less memory). A paint waits only for the parts it shows.
 class Photo : public Picture {
  public:
-  Photo(QString path, JpegDecoder::Header header) : Picture(header.size), path_(std::move(path)), header_(header) {
+  // `budget`: the memory its pixels and decoders may take.
+  Photo(QString path, JpegDecoder::Header header, int64_t budget)
+      : Picture(header.size), path_(std::move(path)), header_(header), budget_(budget) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize view = screen ? screen->availableGeometry().size() : QSize(1024, 768);
     decoder_ = start(0, QRect(QPoint(0, 0), view));
@@ -146,7 +163,9 @@ class Photo : public Picture {
     if (next_ && next_->shift() != shift) next_.reset();
     if (decoder_->shift() != shift) {
       const QSize size = JpegDecoder::ScaledSize(natural_, shift);
-      if (!decoder_->Complete()) {
+      const bool both = JpegDecoder::PixelBytes(header_, shift) + JpegDecoder::PixelBytes(header_, decoder_->shift()) +
+                            header_.workBytes <= budget_;
+      if (!decoder_->Complete() || !both) {
         decoder_.reset();  // the old pixels go before the new ones are made
         decoder_ = start(shift, Within(area, shown, size));
       } else if (!next_) {
@@ -205,6 +224,7 @@ class Photo : public Picture {
 
   QString path_;
   JpegDecoder::Header header_;
+  int64_t budget_;
   QObject context_;  // ends the pending repaints with the picture, once the decoders are gone
   std::unique_ptr<JpegDecoder> decoder_, next_;
   Halving halving_;
@@ -257,16 +277,18 @@ class Metafile : public Picture {
 std::unique_ptr<Picture> Picture::Open(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return nullptr;
+  // The readers may take what the machine can give, and no more.
+  const int64_t budget = PixelBudget();
   if (Wmf::IsWmf(file.peek(32))) {
+    // Its bytes, and its recording, which may take three times its size while it grows.
+    if (file.size() >= budget) return nullptr;
     QPicture recording;
     QSize natural;
-    if (!Wmf::Play(file.readAll(), recording, natural)) return nullptr;
+    if (!Wmf::Play(file.readAll(), recording, natural, (budget - file.size()) / 3)) return nullptr;
     return std::make_unique<Metafile>(natural, std::move(recording));
   }
   file.close();
 
-  // The readers may take what the machine can give, and no more.
-  const int64_t budget = PixelBudget();
   QImageReader::setAllocationLimit(int(std::clamp<int64_t>(budget >> 20, 1, std::numeric_limits<int>::max())));
   QImageReader reader(path);
   reader.setDecideFormatFromContent(true);
@@ -277,22 +299,23 @@ std::unique_ptr<Picture> Picture::Open(const QString& path) {
       format != "ico")
     return nullptr;
   QSize natural = reader.size();
+  // A BMP stored top down tells a negative height.
+  if (format == "bmp") natural.setHeight(std::abs(natural.height()));
   if (!natural.isValid() && format != "ico") return nullptr;
   if (natural.isValid() && int64_t(natural.width()) * natural.height() > kMostPixels) return nullptr;
   if (format == "gif") {
-    // The frame being built and the one shown.
-    if (natural.isEmpty() || int64_t(natural.width()) * natural.height() * 8 > budget) return nullptr;
+    // The frame being built, the one shown and the movie's own copies: about 9 bytes a pixel.
+    if (natural.isEmpty() || int64_t(natural.width()) * natural.height() * 9 > budget) return nullptr;
     return std::make_unique<Movie>(path, natural);
   }
   if (format == "jpeg") {
-    if (const auto header = JpegDecoder::ReadHeader(path)) {
-      if (JpegDecoder::PixelBytes(*header, 0) + header->workBytes > budget) return nullptr;
-      return std::make_unique<Photo>(path, *header);
-    }
+    // Upright as its EXIF block says; JPEGs libjpeg cannot decode are not shown.
+    const auto header = JpegDecoder::ReadHeader(path);
+    if (!header || JpegDecoder::PixelBytes(*header, 0) + header->workBytes > budget) return nullptr;
+    return std::make_unique<Photo>(path, *header, budget);
   }
-  const QImage::Format held = reader.imageFormat();
-  const int64_t bytesPerPixel = held == QImage::Format_Invalid ? 4 : std::max(1, QImage::toPixelFormat(held).bitsPerPixel() / 8);
-  if (natural.isValid() && int64_t(natural.width()) * natural.height() * bytesPerPixel > budget) return nullptr;
+  const QImage::Format held = reader.imageFormat() == QImage::Format_Invalid ? QImage::Format_ARGB32 : reader.imageFormat();
+  if (natural.isValid() && StillBytes(natural, held) > budget) return nullptr;
   QImage pixels = reader.read();
   if (pixels.isNull()) return nullptr;
   return std::make_unique<Still>(pixels.size(), std::move(pixels));

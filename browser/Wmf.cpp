@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <variant>
@@ -405,7 +406,8 @@ bool IsWmf(const QByteArray& head) {
   return (type == 1 || type == 2) && size == 9 && (version == 0x0100 || version == 0x0300);
 }
 
-bool Play(const QByteArray& bytes, QPicture& out, QSize& natural) {
+bool Play(const QByteArray& bytes, QPicture& out, QSize& natural, int64_t most) {
+  most = std::min<int64_t>(most, int64_t(1) << 30);  // the recording counts its size in 32 bits
   if (!IsWmf(bytes)) return false;
   const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
   const size_t total = size_t(bytes.size());
@@ -452,6 +454,7 @@ bool Play(const QByteArray& bytes, QPicture& out, QSize& natural) {
     if (words < 3) break;
     const Params a(d + p + 6, std::min(words - 3, (total - p - 6) / 2));
     if (!player.record(function, a, words)) break;
+    if (int64_t(out.size()) > most) return false;
     if (words > (total - p) / 2) break;
     p += 2 * words;
   }

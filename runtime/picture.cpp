@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/fs.h"
@@ -117,6 +118,8 @@ bool PictureFileSize(const std::string& fileName, int32_t& width, int32_t& heigh
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);
     size = QImageReader(&buf, format).size();
+    // A BMP stored top down tells a negative height.
+    if (kindOf(bytes) == Kind::Bmp) size.setHeight(std::abs(size.height()));
     if (!size.isEmpty() || read->size() < most) break;
   }
   if (size.isEmpty() || int64_t(size.width()) * size.height() * 4 > INT32_MAX) return false;

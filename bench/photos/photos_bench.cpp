@@ -2,12 +2,14 @@
 // pictures (made here) on the X display:
 //   - 12 MP (4000 x 3000): shown no later than feh, peak memory at most 80 MB;
 //   - 48 MP (8000 x 6000): shown in at most 0.8 of feh's time, peak memory at most 215 MB;
+//   - 48 MP stored 8000 x 6000 with the EXIF orientation 6 (a phone held upright, shown
+//     6000 x 8000): shown in at most 0.8 of the time of feh --auto-rotate, same memory goal;
 //   - 200 MP (16384 x 12288): shown within 4 s.
 // "Shown" is the picture's pixels at the centre of the program's window; "rests" is the
 // program's processor time standing still for 150 ms (the whole picture decoded). On the
 // 48 MP picture the viewer's pan steps (arrow keys, at natural size) and zoom steps (the plus
 // key, in a window sized by hand, where the picture is fitted and zooms) are timed from the key
-// to the changed screen. Figures are medians of the runs.
+// to the changed screen, also on the turned one. Figures are medians of the runs.
 // Usage: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/photos/photos_bench [runs]
 #include <QCoreApplication>
 #include <QDir>
@@ -110,6 +112,23 @@ void SendKey(Display* d, Window w, KeySym key) {
   XFlush(d);
 }
 
+// The picture with an EXIF block saying "turned a quarter clockwise" (orientation 6) right
+// after its start of image: APP1, "Exif\0\0", a big-endian TIFF header and one directory
+// of one entry (tag 0x0112, SHORT, 1 value: 6).
+bool AddOrientation6(const QString& path) {
+  static const char kApp1[] =
+      "\xFF\xE1\x00\x22"
+      "Exif\0\0MM\0\x2A\0\0\0\x08"
+      "\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
+      "\0\0\0\0";
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes = f.readAll();
+  f.close();
+  bytes.insert(2, kApp1, sizeof kApp1 - 1);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 struct Run {
   double shownMs = -1, restsMs = -1;
   long peakKb = 0;
@@ -210,7 +229,7 @@ Figures Sum(const std::vector<Run>& runs) {
 }
 
 void Print(const char* who, const Figures& f) {
-  std::printf("  %-6s shown %7.1f ms  rests %7.1f ms  peak %6.1f MB  (shown in %d/%d runs)\n", who, f.shown,
+  std::printf("  %-7s shown %7.1f ms  rests %7.1f ms  peak %6.1f MB  (shown in %d/%d runs)\n", who, f.shown,
               f.rests, f.peakMb, f.seen, f.runs);
 }
 
@@ -232,13 +251,14 @@ int main(int argc, char** argv) {
     int w, h;
     double fehShare;  // the most of feh's time the viewer may take (0: no comparison)
     double mostMb, mostMs;
+    bool turned = false;  // orientation 6
   } cases[] = {{"12 MP", 4000, 3000, 1.0, 80, 0}, {"48 MP", 8000, 6000, 0.8, 215, 0},
-               {"200 MP", 16384, 12288, 0, 0, 4000}};
+               {"48 MP, orientation 6", 8000, 6000, 0.8, 215, 0, true}, {"200 MP", 16384, 12288, 0, 0, 4000}};
   for (const Case& c : cases) {
-    const QString path = tmp.filePath(QString("photo-%1x%2.jpg").arg(c.w).arg(c.h));
+    const QString path = tmp.filePath(QString("photo-%1x%2%3.jpg").arg(c.w).arg(c.h).arg(c.turned ? "-6" : ""));
     {
       const QImage img = MakePhoto(c.w, c.h);
-      if (!img.save(path, "JPG", 90)) {
+      if (!img.save(path, "JPG", 90) || (c.turned && !AddOrientation6(path))) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
       }
@@ -246,16 +266,17 @@ int main(int argc, char** argv) {
     std::printf("JPEG %dx%d (%s), %.1f MB\n", c.w, c.h, c.name, double(QFile(path).size()) / 1e6);
     std::fflush(stdout);
     const bool zoom = c.w == 8000;
+    const QStringList fehArgs = c.turned ? QStringList{"--auto-rotate"} : QStringList{};
     std::vector<Run> ours, theirs;
     for (int i = 0; i < runs; ++i) {
       ours.push_back(Measure(d, viewer, {}, path, zoom ? 120 : 0));
-      if (!feh.isEmpty()) theirs.push_back(Measure(d, feh, {}, path, 0));
+      if (!feh.isEmpty()) theirs.push_back(Measure(d, feh, fehArgs, path, 0));
     }
     const Figures o = Sum(ours);
     Print("viewer", o);
     if (!feh.isEmpty()) {
       const Figures f = Sum(theirs);
-      Print("feh", f);
+      Print(c.turned ? "feh -a" : "feh", f);
       if (c.fehShare > 0 && f.shown > 0)
         std::printf("  viewer/feh shown %.2f (goal at most %.2f)\n", o.shown / f.shown, c.fehShare);
     }

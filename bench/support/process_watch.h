@@ -21,6 +21,9 @@ namespace benchwatch {
 inline Display* OpenDisplay() {
   Display* d = XOpenDisplay(nullptr);
   if (!d) std::fprintf(stderr, "no X display: run under xvfb-run\n");
+  // A window that changes its size or goes between a look at it and a grab of it fails that
+  // grab (the program is sizing its window), not the whole run.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   return d;
 }
 

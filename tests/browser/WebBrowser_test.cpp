@@ -7,6 +7,7 @@
 #include "runtime/Form.h"
 #include "runtime/screen.h"
 #include "browser/wmf_fixture.h"
+#include "support/jpegfile.h"
 #include "support/paths.h"
 
 #include <QCoreApplication>
@@ -228,6 +229,60 @@ TEST(WebBrowser, LargeJpegKeepsItsNaturalSizeAndShowsEveryPart) {
   Show(wb, media("pictures/png/p1.png"));
   QTest::qWait(50);
   EXPECT_EQ(wb.Document()->Images(0)->Width(), 120);
+}
+
+// The same BMP with its rows stored top down: the first row first and a negative height.
+std::string TopDown(const std::string& bmp) {
+  std::string out = bmp;
+  const auto i32 = [&](size_t at) { return qFromLittleEndian<qint32>(bmp.data() + at); };
+  const int width = i32(18), height = i32(22), bits = qFromLittleEndian<quint16>(bmp.data() + 28);
+  const size_t data = size_t(i32(10)), row = size_t((width * bits + 31) / 32 * 4);
+  for (int y = 0; y < height; ++y) out.replace(data + size_t(y) * row, row, bmp, data + size_t(height - 1 - y) * row, row);
+  qToLittleEndian<qint32>(-height, out.data() + 22);
+  return out;
+}
+
+// Pictures stored another way up stand upright on the page, at their upright size: a BMP
+// stored top down, and camera JPEGs turned by their EXIF orientation (CMYK and progressive
+// ones too); one with a damaged EXIF block stands as stored. Each is green in its top left
+// corner, blue in its bottom right one.
+TEST(WebBrowser, PicturesStandTheRightWayUp) {
+  testsupport::TempDir dir;
+  QImage upright(150, 200, QImage::Format_RGB32);
+  upright.fill(QColor(200, 0, 0));
+  {
+    QPainter p(&upright);
+    p.fillRect(0, 0, 40, 40, QColor(0, 180, 0));
+    p.fillRect(110, 160, 40, 40, QColor(0, 0, 200));
+  }
+  const QString bottomUp = QString::fromStdString(dir.file("bottom-up.bmp"));
+  ASSERT_TRUE(upright.save(bottomUp, "BMP"));
+  ASSERT_TRUE(upright.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir.file("8bit.bmp")), "BMP"));
+  testsupport::writeFile(dir.file("top-down.bmp"), TopDown(testsupport::readFile(bottomUp.toStdString())));
+  testsupport::writeFile(dir.file("top-down-8bit.bmp"), TopDown(testsupport::readFile(dir.file("8bit.bmp"))));
+  struct Case {
+    std::string name;
+    testsupport::jpeg::Options jpeg;
+  } cases[] = {{"top-down.bmp", {}},         {"top-down-8bit.bmp", {}},
+               {"turned6.jpg", {90, false, false, 6}}, {"turned3.jpg", {90, false, false, 3}},
+               {"turned5.jpg", {90, false, false, 5}}, {"turned8-cmyk.jpg", {90, true, true, 8}},
+               {"damaged-exif.jpg", {90, false, false, 0, testsupport::jpeg::ExifBlock(6).substr(0, 23)}}};
+  WebBrowser wb;
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    if (c.name.ends_with(".jpg")) {
+      ASSERT_TRUE(testsupport::jpeg::Write(path, upright, c.jpeg)) << c.name;
+    }
+    Show(wb, path);
+    auto* img = wb.Document()->Images(0);
+    ASSERT_GT(img->fileSize(), 0) << c.name << " is shown";
+    EXPECT_EQ(img->Width(), 150) << c.name;
+    EXPECT_EQ(img->Height(), 200) << c.name;
+    const QImage shown = Grab(wb);
+    EXPECT_TRUE(Near(shown.pixel(10, 10), qRgb(0, 180, 0), 30)) << c.name;
+    EXPECT_TRUE(Near(shown.pixel(140, 190), qRgb(0, 0, 200), 30)) << c.name;
+    EXPECT_TRUE(Near(shown.pixel(140, 10), qRgb(200, 0, 0), 30)) << c.name;
+  }
 }
 
 // How often the shown frame changes while events run, up to `wanted` changes or 3 s.

@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -127,6 +129,23 @@ TEST(Wmf, BrokenMetafilesNeitherCrashNorHang) {
   QPicture picture;
   QSize size;
   EXPECT_FALSE(browser::Wmf::Play(QByteArray("GIF89a not a metafile at all, really"), picture, size));
+}
+
+// A short record can take a thousand bytes in the recording (a text, with its font): a
+// metafile whose recording would outgrow the room it is given is refused as it grows.
+TEST(Wmf, ARecordingLargerThanItsRoomIsRefused) {
+  WmfBuilder w;
+  w.record(0x020C, {100, 200});
+  for (int i = 0; i < 20000; ++i) w.record(0x0521, {1, 'A', uint16_t(i % 100), uint16_t(i % 200)});
+  const QByteArray texts = w.bytes(0, 0, 200, 100);
+  QPicture picture;
+  QSize size;
+  EXPECT_TRUE(browser::Wmf::Play(texts, picture, size));
+  const int64_t whole = picture.size();
+  std::printf("%d bytes of records, %lld bytes recorded\n", int(texts.size()), static_cast<long long>(whole));
+  QPicture cut;
+  EXPECT_FALSE(browser::Wmf::Play(texts, cut, size, whole / 2));
+  EXPECT_LE(int64_t(cut.size()), whole / 2 + 4096);
 }
 
 }  // namespace

@@ -215,6 +215,26 @@ TEST(Forms, PictureLoaderRefusesPng) {
   EXPECT_TRUE(vb::LoadPicture("").IsNothing());
 }
 
+// A BMP's size from its header, stored bottom up (a positive height) or top down (negative).
+TEST(Forms, PictureFileSizeOfBmpsEitherWayUp) {
+  testsupport::TempDir dir;
+  for (const int32_t stored : {3, -3}) {
+    std::string bmp = "BM";
+    auto le = [&](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) bmp += char(v >> (8 * i) & 0xFF);
+    };
+    le(54 + 3 * 8, 4), le(0, 4), le(54, 4);                        // file header
+    le(40, 4), le(2, 4), le(uint32_t(stored), 4), le(1, 2), le(24, 2);  // 2 pixels wide, 24 bits
+    le(0, 4), le(3 * 8, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+    bmp += std::string(3 * 8, '\x7F');  // three rows of two pixels, padded to 8 bytes
+    const std::string path = testsupport::writeFile(dir.file("p.bmp"), bmp);
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(vb::PictureFileSize(path, w, h)) << stored;
+    EXPECT_EQ(w, 2) << stored;
+    EXPECT_EQ(h, 3) << stored;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1,22 +1,28 @@
 // labels: e2e x11
 // The viewer as a user starts it (the built program with a picture), on a bare X display and under
 // openbox: it opens centred on the screen, frame and all; its About menu and the About window
-// opened from it are painted when they open.
+// opened from it are painted when they open; phone photos stand upright; in a memory control
+// group every picture is shown or refused with the message, never the end of the program.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/x11window.h"
+#include "browser/wmf_fixture.h"
 #include "support/Desktop.h"
+#include "support/jpegfile.h"
 #include "support/paths.h"
 #include "support/pngfile.h"
 
 #include <QImage>
 #include <QPainter>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,32 +139,179 @@ TEST_P(ViewerScreen, CameraSizePicturesShowTheirPixelsAndAHostileHeaderItsMessag
   EXPECT_EQ(Find("^ Fenwo\\.Lumtak .* %$").id, 0u) << "no picture is shown";
 }
 
-// In a control group that leaves the viewer less memory than the 48-megapixel JPEG takes:
-// the message, no black window.
-TEST(ViewerMemory, APictureLargerThanTheMemoryLeftGivesTheMessage) {
-  if (!win::x11::Available()) GTEST_SKIP() << "needs an X display";
-  std::string group;
-  for (const QString& line : QString::fromStdString(testsupport::readFile("/proc/self/cgroup")).split('\n'))
-    if (line.section(':', 1, 1) == "memory") group = "/sys/fs/cgroup/memory" + line.section(':', 2).toStdString();
-  const std::string cg = group + "/fenwo-viewer-" + std::to_string(getpid());
-  if (group.empty() || mkdir(cg.c_str(), 0755) != 0) GTEST_SKIP() << "no memory control group can be made here";
-  struct Removed {
+// Photos a phone took upright and stored on their side (EXIF orientation 6) or upside down
+// (3), in one folder: each stands upright on the screen, the marker painted in its top left in
+// the top left of the picture in the window, the window as wide as the upright picture; Page
+// Down steps from one to the other, and the plus key zooms by the upright picture's step.
+TEST_P(ViewerScreen, TurnedPhotosStandUpright) {
+  testsupport::TempDir dir("viewer-turned");
+  constexpr QRgb kMarker = 0x1EC81E, kCorner = 0x1E1EDC;
+  struct Photo {
     std::string path;
-    ~Removed() { rmdir(path.c_str()); }
-  } removed{cg};
-  testsupport::writeFile(cg + "/memory.limit_in_bytes", "120000000");
-  const std::string procs = cg + "/cgroup.procs";
-  {
+    int orientation;
+    QRgb back;
+  } photos[] = {{dir.file("a-turned6.jpg"), 6, 0xC82828}, {dir.file("b-turned3.jpg"), 3, 0xC8A028}};
+  for (const Photo& photo : photos) {
+    QImage upright(300, 400, QImage::Format_RGB32);
+    upright.fill(photo.back);
+    QPainter p(&upright);
+    p.fillRect(0, 0, 60, 60, QColor(kMarker));
+    p.fillRect(240, 340, 60, 60, QColor(kCorner));
+    p.end();
+    ASSERT_TRUE(testsupport::jpeg::Write(photo.path, upright, {95, false, false, photo.orientation}));
+  }
+  Program app("Fenwo.Lumtak");
+  ASSERT_TRUE(app.Start({QString::fromStdString(photos[0].path)}));
+  const Window viewer = WaitForWindow("^ Fenwo\\.Lumtak .* - 100 %$");
+  ASSERT_NE(viewer.id, 0u) << app.Output();
+  const QString id = QString::number(viewer.id);
+  for (const Photo& photo : photos) {
+    if (&photo != photos) {
+      ASSERT_TRUE(Xdo({"windowfocus", "--sync", id, "key", "Next"}));
+    }
+    // The picture fills the client area below the menu bar.
+    QRect r;
+    QImage marker, corner, back;
+    const bool upright = WaitUntil([&] {
+      r = Place(viewer.id);
+      const QRect picture(r.left(), r.bottom() + 1 - 400, 300, 400);
+      marker = Area(QRect(picture.topLeft() + QPoint(10, 10), QSize(40, 40)));
+      corner = Area(QRect(picture.bottomRight() - QPoint(50, 50), QSize(40, 40)));
+      back = Area(QRect(picture.topRight() + QPoint(-50, 10), QSize(40, 40)));
+      return ColourShare(marker, kMarker, 24) > 0.9 && ColourShare(corner, kCorner, 24) > 0.9 &&
+             ColourShare(back, photo.back, 24) > 0.9;
+    });
+    std::printf("[%s] orientation %d: window %dx%d; marker %.2f, far corner %.2f, top right %.2f where they belong\n",
+                DeskName().c_str(), photo.orientation, r.width(), r.height(), ColourShare(marker, kMarker, 24),
+                ColourShare(corner, kCorner, 24), ColourShare(back, photo.back, 24));
+    EXPECT_TRUE(upright) << photo.path << ": " << Keep(Screen(), "viewer-turned");
+    EXPECT_EQ(r.width(), 300) << photo.path << ": as wide as the upright picture";
+  }
+  // One plus key: the step of a 300-pixel-wide picture is 10 pixels, 103 %.
+  ASSERT_TRUE(Xdo({"windowfocus", "--sync", id, "key", "equal"}));
+  EXPECT_NE(WaitForWindow("^ Fenwo\\.Lumtak .* - 103 %$").id, 0u) << Keep(Screen(), "viewer-turned-zoom");
+}
+
+// A memory control group of the test's own (version 1, or 2 where its memory controller is
+// on), removed when the object goes.
+class MemoryGroup {
+ public:
+  MemoryGroup() {
+    for (const QString& line : QString::fromStdString(testsupport::readFile("/proc/self/cgroup")).split('\n')) {
+      const std::string own = line.section(':', 2).toStdString() + "/fenwo-viewer-" + std::to_string(getpid());
+      if (line.section(':', 1, 1) == "memory") Make("/sys/fs/cgroup/memory" + own, "memory.limit_in_bytes", "memory.max_usage_in_bytes");
+      else if (line.startsWith("0::") && path_.empty()) Make("/sys/fs/cgroup" + own, "memory.max", "memory.peak");
+    }
+  }
+  ~MemoryGroup() {
+    if (!path_.empty()) rmdir(path_.c_str());
+  }
+  bool Made() const { return !path_.empty(); }
+  std::string Procs() const { return path_ + "/cgroup.procs"; }
+  void Limit(const std::string& bytes) {
+    testsupport::writeFile(path_ + "/" + peak_, "0");  // a fresh peak, where the kernel allows it
+    testsupport::writeFile(path_ + "/" + limit_, bytes);
+  }
+  long PeakMb() const { return std::atol(testsupport::readFile(path_ + "/" + peak_).c_str()) >> 20; }
+
+ private:
+  void Make(const std::string& path, const char* limit, const char* peak) {
+    if (!path_.empty() || mkdir(path.c_str(), 0755) != 0) return;
+    if (access((path + "/" + limit).c_str(), W_OK) != 0) {
+      rmdir(path.c_str());
+      return;
+    }
+    path_ = path, limit_ = limit, peak_ = peak;
+  }
+  std::string path_, limit_, peak_;
+};
+
+// The processor time a process has taken so far, in clock ticks.
+long CpuTicks(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  long ticks = 0;
+  for (int i = 1; i <= 15 && stat >> field; ++i)
+    if (i >= 14) ticks += std::atol(field.c_str());
+  return ticks;
+}
+
+// In memory control groups of 120 and 150 MB: pictures whose pixels and decoders need more than
+// the memory left give the message (a 48-megapixel JPEG; progressive CMYK JPEGs of 15.9, 18.75
+// and 20 megapixels, which hold all their coefficients while they decode; a metafile whose
+// recording outgrows it); a baseline CMYK JPEG of 20 megapixels, turned by its orientation, is
+// shown whole. The viewer lives on either way.
+TEST(ViewerMemory, PicturesBeyondTheMemoryLeftGiveTheMessageNeverAKill) {
+  if (!win::x11::Available()) GTEST_SKIP() << "needs an X display";
+  MemoryGroup group;
+  if (!group.Made()) GTEST_SKIP() << "no memory control group can be made here";
+  const std::string procs = group.Procs();
+
+  testsupport::TempDir dir("viewer-memory");
+  constexpr QRgb kPhoto = 0x3C78C8;
+  const auto cmyk = [&](int w, int h, bool progressive) {
+    return [=](const std::string& path) {
+      QImage img(w, h, QImage::Format_RGB32);
+      img.fill(kPhoto);
+      return testsupport::jpeg::Write(path, img, {90, progressive, true, progressive ? 0 : 6});
+    };
+  };
+  struct Case {
+    std::string name;
+    std::function<bool(const std::string&)> make;  // none: the 48-megapixel JPEG
+    const char* limit;
+    bool shown;
+  } cases[] = {{"photo.jpg", {}, "120000000", false},
+               {"cmyk-15.9mp-progressive.jpg", cmyk(4608, 3456, true), "150000000", false},
+               {"cmyk-18.75mp-progressive.jpg", cmyk(5000, 3750, true), "150000000", false},
+               {"cmyk-20mp-progressive.jpg", cmyk(5472, 3648, true), "150000000", false},
+               {"cmyk-20mp-turned.jpg", cmyk(5472, 3648, false), "150000000", true},
+               // 2.8 MB of texts, each recorded with its font: about 240 MB to play.
+               {"texts.wmf", [](const std::string& path) {
+                  wmf_fixture::WmfBuilder w;
+                  w.record(0x020C, {100, 200});
+                  for (int i = 0; i < 200000; ++i) w.record(0x0521, {1, 'A', uint16_t(i % 100), uint16_t(i % 200)});
+                  testsupport::writeFile(path, w.bytes(0, 0, 200, 100).toStdString());
+                  return true;
+                }, "150000000", false}};
+  for (const Case& c : cases) {
+    const std::string path = c.make ? dir.file(c.name) : TestPhotos().jpeg;
+    if (c.make) {
+      ASSERT_TRUE(c.make(path)) << path;
+    }
+    group.Limit(c.limit);
     Program app("Fenwo.Lumtak");
     app.BeforeExec([procs] {
       const std::string pid = std::to_string(getpid());
       const int fd = open(procs.c_str(), O_WRONLY);
       if (fd >= 0 && write(fd, pid.data(), pid.size()) > 0) close(fd);
     });
-    ASSERT_TRUE(app.Start({QString::fromStdString(TestPhotos().jpeg)}));
-    const Window box = WaitForWindow("^Fenwo\\.Lumtak$");
-    EXPECT_NE(box.id, 0u) << app.Output() << Keep(Screen(), "viewer-memory");
-    EXPECT_EQ(Find("^ Fenwo\\.Lumtak .* %$").id, 0u) << "no picture is shown";
+    ASSERT_TRUE(app.Start({QString::fromStdString(path)}));
+    if (c.shown) {
+      const Window viewer = WaitForWindow("^ Fenwo\\.Lumtak .* - 100 %$");
+      ASSERT_NE(viewer.id, 0u) << path << ": " << app.Output() << Keep(Screen(), "viewer-memory");
+      EXPECT_TRUE(WaitUntil([&] {
+        const QRect r = Place(viewer.id);
+        return ColourShare(Area(QRect(r.center() - QPoint(20, 20), QSize(40, 40))), kPhoto, 24) > 0.9;
+      })) << path << ": " << Keep(Screen(), "viewer-memory");
+      // Decoded whole once the program's processor time has stood still for half a second.
+      long last = -1;
+      QElapsedTimer still;
+      still.start();
+      WaitUntil([&] {
+        const long now = CpuTicks(app.Pid());
+        if (now != last) still.restart();
+        last = now;
+        return still.elapsed() > 500;
+      }, 30000);
+    } else {
+      const Window box = WaitForWindow("^Fenwo\\.Lumtak$");
+      EXPECT_NE(box.id, 0u) << path << ": " << app.Output() << Keep(Screen(), "viewer-memory");
+      EXPECT_EQ(Find("^ Fenwo\\.Lumtak .* %$").id, 0u) << path << ": no picture is shown";
+    }
+    std::printf("%s in %s bytes: %s, peak %ld MB\n", path.c_str(), c.limit, c.shown ? "shown" : "the message",
+                group.PeakMb());
+    EXPECT_TRUE(app.Running()) << path << ": " << app.Death();
   }
   // The group empties once the program has gone.
   WaitUntil([&] { return testsupport::readFile(procs).empty(); }, 5000);
