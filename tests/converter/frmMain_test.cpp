@@ -247,7 +247,9 @@ TEST_F(MainWindow, StandardTextsFollowTheTableTheSettingsName) {
   const std::pair<const char*, const Texts*> cases[] = {
       {"en", &en}, {"gb", &gb}, {"tw", &tw}, {"GB", &gb}, {"TW", &tw}, {"Tw", &tw}, {"EN", &en}, {"xx", &en},
   };
-  for (const auto& [code, expected] : cases) {
+  for (const auto& c : cases) {
+    const char* code = c.first;
+    const Texts* expected = c.second;
     testsupport::writeFile(ini(), std::string("Language=") + code + "\r\n");
     Start();
     Texts seen;

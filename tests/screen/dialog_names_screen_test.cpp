@@ -21,7 +21,8 @@ class DialogNames : public DesktopTest {};
 
 TEST_P(DialogNames, OpenDialogListsALatin1NameAndHandsItBack) {
   const std::pair<const char*, const char*> languages[] = {{"en", "Open"}, {"gb", "打开"}, {"tw", "開啟"}};
-  for (const auto& [lng, title] : languages) {
+  for (const auto& language : languages) {
+    const char *lng = language.first, *title = language.second;
     SCOPED_TRACE(lng);
     Program app("Fenwo.Zantiro");
     app.Settings({std::string("Language=") + lng});
