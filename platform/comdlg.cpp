@@ -1,5 +1,6 @@
 #include "platform/comdlg.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/comdlg_hook.h"
+#include "platform/filedialog.h"
 #include "platform/fs.h"
 #include "platform/qtext.h"
 
@@ -75,12 +77,14 @@ QStringList nameFilters(const std::string& systemForm) {
   return filters;
 }
 
-DialogAnswer run(QFileDialog& dialog, const std::string& startName = "") {
+DialogAnswer run(FileDialog& dialog) {
   lastError() = 0;
   if (hook()) return hook()(dialog);
   DialogAnswer a;
   a.accepted = dialog.exec() == QDialog::Accepted;
-  for (const QString& f : dialog.selectedFiles()) a.files.push_back(PathOnDisk(f, startName));
+  a.files = dialog.Chosen();
+  if (a.files.empty())
+    for (const QString& f : dialog.selectedFiles()) a.files.push_back(StdStr(f));
   // With the patterns hidden, the dialog names the filter by its label only.
   const QStringList filters = dialog.nameFilters();
   const QString chosen = dialog.selectedNameFilter();
@@ -97,11 +101,11 @@ void put(std::string& buffer, const std::string& text) {
 
 bool fileDialog(OPENFILENAME& ofn, bool save) {
   const bool multi = !save && (ofn.Flags & OFN_ALLOWMULTISELECT);
-  QFileDialog dialog(owner(ofn.hwndOwner));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  FileDialog dialog(owner(ofn.hwndOwner));
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setWindowTitle(ofn.lpstrTitle.empty() ? (save ? "Save As" : "Open") : q(ofn.lpstrTitle));
+  // No title of the program's: the system's own, in the program's language.
+  dialog.setWindowTitle(ofn.lpstrTitle.empty() ? QFileDialog::tr(save ? "Save As" : "Open") : q(ofn.lpstrTitle));
   if (save || !(ofn.Flags & (OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT)))
     dialog.setFileMode(QFileDialog::AnyFile);
   else
@@ -119,7 +123,7 @@ bool fileDialog(OPENFILENAME& ofn, bool save) {
   if (!start.empty()) dialog.selectFile(q(start));
   dialog.setDefaultSuffix(q(ofn.lpstrDefExt));
 
-  const DialogAnswer a = run(dialog, nameOf(start));
+  const DialogAnswer a = run(dialog);
   if (!a.accepted || a.files.empty()) return false;
 
   std::string result;
@@ -187,14 +191,13 @@ bool GetOpenFileNameA(OPENFILENAME& ofn) { return fileDialog(ofn, false); }
 bool GetSaveFileNameA(OPENFILENAME& ofn) { return fileDialog(ofn, true); }
 
 PIDL SHBrowseForFolder(const BROWSEINFO& bi) {
-  QFileDialog dialog(owner(bi.hwndOwner));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  FileDialog dialog(owner(bi.hwndOwner));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   // The old-style browser has no button for new folders.
   if (!(bi.ulFlags & BIF_NEWDIALOGSTYLE) || (bi.ulFlags & BIF_NONEWFOLDERBUTTON))
     dialog.setOption(QFileDialog::ReadOnly);
-  dialog.setWindowTitle("Browse For Folder");
+  dialog.setWindowTitle(QCoreApplication::translate("win", "Browse For Folder"));
   dialog.setDirectory(bi.pidlRoot.empty() ? QDir::rootPath() : q(bi.pidlRoot));
   addBrowseLabels(dialog, bi);
 
@@ -202,7 +205,7 @@ PIDL SHBrowseForFolder(const BROWSEINFO& bi) {
   browsers()[hwnd] = &dialog;
   if (bi.lpfn) {
     const auto selected = [&](const QString& path) {
-      if (!path.isEmpty()) bi.lpfn(hwnd, BFFM_SELCHANGED, PathOnDisk(path), bi.lParam);
+      if (!path.isEmpty()) bi.lpfn(hwnd, BFFM_SELCHANGED, StdStr(path), bi.lParam);
     };
     QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, selected);
     QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, selected);

@@ -1,11 +1,8 @@
 #include "platform/qtext.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <dirent.h>
-#include <sys/stat.h>
 
-#include <vector>
+#include <algorithm>
 
 namespace win {
 namespace {
@@ -23,11 +20,6 @@ size_t validAt(const std::string& s, size_t i) {
       (c == 0xF4 && b(1) > 0x8F))
     return 0;
   return n;
-}
-
-bool exists(const std::string& path) {
-  struct stat st{};
-  return lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -72,6 +64,10 @@ std::string StdStr(const QString& text) {
   return out;
 }
 
+bool CarriesBytes(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; });
+}
+
 // The lone surrogates that carry bytes are kept out of Qt's case change, which drops them.
 std::string ChangeCase(const std::string& s, bool upper) {
   const QString q = QStr(s);
@@ -101,32 +97,5 @@ QUrl UrlOfLocalFile(const std::string& path) {
   return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
 }
 
-std::string PathOnDisk(const QString& chosen, const std::string& known) {
-  std::string path = StdStr(chosen);
-  if (path.empty() || path[0] != '/' || exists(path)) return path;
-  std::string done;
-  size_t at = 1;
-  while (at <= path.size()) {
-    size_t end = path.find('/', at);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(at, end - at);
-    const std::string folder = done.empty() ? "/" : done;
-    if (!part.empty() && !exists(done + "/" + part)) {
-      const QString seen = QFile::decodeName(QByteArray::fromStdString(part));
-      std::vector<std::string> matches;
-      if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-          if (QFile::decodeName(e->d_name) == seen) matches.push_back(e->d_name);
-        closedir(d);
-      }
-      if (matches.empty() && !known.empty() && QFile::decodeName(QByteArray::fromStdString(known)) == seen)
-        matches.push_back(known);
-      if (matches.size() == 1) part = matches[0];
-    }
-    done += "/" + part;
-    at = end + 1;
-  }
-  return done;
-}
 
 }  // namespace win

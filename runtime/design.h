@@ -48,7 +48,8 @@
 // Settings every control reads: Index, Left, Top, Width, Height, Visible, Enabled, Tag,
 // ToolTipText, MousePointer, MouseIcon, OLEDropMode, DragMode, BackColor, ForeColor, Font.
 // Each type then reads its own (Caption, Picture, Alignment, BackStyle, BorderStyle,
-// AutoSize, Stretch, Interval, Text, MultiLine, MaxLength, Checked, Pattern, ...).
+// AutoSize, Stretch, Interval, Text, MultiLine, MaxLength, Checked, Pattern, Default, Cancel,
+// ...).
 // Types known to the runtime: Form, Label, PictureBox, Image, Shape, TextBox, Timer, Menu,
 // FileListBox (a "VB." prefix is allowed). Other types come from the registry below.
 #pragma once

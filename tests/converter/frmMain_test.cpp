@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 #include "foundation/frmAbout.h"
 #include "foundation/frmOutput.h"
 #include "foundation/mdlGetCmdOutput.h"
+#include "platform/comdlg_hook.h"
 #include "platform/shellexec.h"
 #include "platform/window.h"
 #include "runtime/app.h"
@@ -224,6 +229,69 @@ TEST_F(MainWindow, ExitDuringAConversionStopsItThenCloses) {
 
 // ---------------------------------------------------------------------------------------
 // Caption buttons, hover banner, console question
+
+// The runtime's standard texts follow the table the settings file names, in whatever case it is
+// written: message box buttons, the dialogs' own titles where the program gives none, and the
+// kinds in their file list; a code without a table leaves the system's language.
+TEST_F(MainWindow, StandardTextsFollowTheTableTheSettingsName) {
+  testsupport::TempDir folder("kinds");
+  fs::create_directory(folder.file("sub"));
+  testsupport::writeFile(folder.file("a.gif"), "GIF89a");
+  struct Texts {
+    std::string ok, cancel, open, save, browse, folderKind, gifKind;
+    bool operator==(const Texts&) const = default;
+  };
+  const Texts en{"OK", "Cancel", "Open", "Save As", "Browse For Folder", "Folder", "GIF image"};
+  const Texts gb{"确定", "取消", "打开", "另存为", "浏览文件夹", "文件夹", "GIF 图像"};
+  const Texts tw{"確定", "取消", "開啟", "另存新檔", "瀏覽資料夾", "資料夾", "GIF 影像"};
+  const std::pair<const char*, const Texts*> cases[] = {
+      {"en", &en}, {"gb", &gb}, {"tw", &tw}, {"GB", &gb}, {"TW", &tw}, {"Tw", &tw}, {"EN", &en}, {"xx", &en},
+  };
+  for (const auto& c : cases) {
+    const char* code = c.first;
+    const Texts* expected = c.second;
+    testsupport::writeFile(ini(), std::string("Language=") + code + "\r\n");
+    Start();
+    Texts seen;
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    seen.ok = box.button(QMessageBox::Ok)->text().toStdString();
+    seen.cancel = box.button(QMessageBox::Cancel)->text().toStdString();
+    std::vector<std::string> titles;
+    win::SetDialogHook([&](QFileDialog& d) {
+      titles.push_back(d.windowTitle().toStdString());
+      // The kinds of a folder and a GIF in the list, once the dialog has read the folder.
+      const QAbstractItemModel* list = d.findChild<QTreeView*>("treeView")->model();
+      const QModelIndex root = d.findChild<QTreeView*>("treeView")->rootIndex();
+      EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (int r = 0; r < list->rowCount(root); ++r) {
+          const QString name = list->index(r, 0, root).data().toString(), kind = list->index(r, 2, root).data().toString();
+          if (name == "sub") seen.folderKind = kind.toStdString();
+          if (name == "a.gif") seen.gifKind = kind.toStdString();
+        }
+        return !seen.folderKind.empty() && (!seen.gifKind.empty() || d.fileMode() == QFileDialog::Directory);
+      })) << code;
+      return win::DialogAnswer{};
+    });
+    CommDialog dialog;
+    dialog.InitDir = folder.path();
+    dialog.ShowOpen();
+    dialog.ShowSave();
+    dialog.ShowDir();
+    win::SetDialogHook({});
+    ASSERT_EQ(titles.size(), 3u);
+    seen.open = titles[0];
+    seen.save = titles[1];
+    seen.browse = titles[2];
+    EXPECT_EQ(seen.ok + " " + seen.cancel + " | " + seen.open + " " + seen.save + " " + seen.browse + " | " +
+                  seen.folderKind + " " + seen.gifKind,
+              expected->ok + " " + expected->cancel + " | " + expected->open + " " + expected->save + " " +
+                  expected->browse + " | " + expected->folderKind + " " + expected->gifKind)
+        << "Language=" << code;
+    frmSplash::Release();
+    frmMain::Release();
+  }
+}
 
 TEST_F(MainWindow, CaptionButtonsMinimiseAndClose) {
   frmMain& m = Start();

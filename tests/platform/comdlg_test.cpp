@@ -6,11 +6,18 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDialogButtonBox>
+#include <QListView>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <set>
 
 #include "platform/comdlg.h"
 #include "platform/comdlg_hook.h"
+#include "platform/qtext.h"
 #include "support/paths.h"
 
 namespace {
@@ -186,6 +193,84 @@ TEST_F(ComDlg, RealDialogAnsweredByKeys) {
   ASSERT_TRUE(win::GetOpenFileNameA(o));
   EXPECT_EQ(o.lpstrFile.substr(0, o.lpstrFile.find('\0')), dir.file("c.avi"));
   EXPECT_EQ(o.nFilterIndex, 2);
+}
+
+// The real dialog once the names of its folder are listed: what it lists, and a double click or
+// a key on it.
+void onListedDialog(const std::string& listed,
+                    const std::function<void(QWidget& dialog, QListView& list, std::set<std::string>& names)>& act) {
+  QTimer::singleShot(0, [listed, act] {
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
+    auto* list = dialog->findChild<QListView*>("listView");
+    ASSERT_NE(list, nullptr);
+    std::set<std::string> names;
+    (void)QTest::qWaitFor([&] {
+      names.clear();
+      for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+        names.insert(win::StdStr(list->model()->index(r, 0, list->rootIndex()).data().toString()));
+      return names.count(listed) > 0;
+    });
+    act(*dialog, *list, names);
+    // A dialog the test could not answer is cancelled.
+    QTimer::singleShot(5000, dialog, [dialog] {
+      ADD_FAILURE() << "the dialog stayed open";
+      static_cast<QDialog*>(dialog)->reject();
+    });
+  });
+}
+
+void doubleClick(QListView& list, const std::string& name) {
+  for (int r = 0; r < list.model()->rowCount(list.rootIndex()); ++r) {
+    const QModelIndex i = list.model()->index(r, 0, list.rootIndex());
+    if (win::StdStr(i.data().toString()) != name) continue;
+    list.scrollTo(i);
+    const QPoint at = list.visualRect(i).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    return;
+  }
+  ADD_FAILURE() << "no row " << name;
+}
+
+// Names that are not UTF-8 (a Latin-1 name from an old disk): the open dialog lists those its
+// filter passes, and a double click hands back the name's bytes; the save dialog keeps the bytes
+// of the name it was started with; the folder browser lists and hands back such a folder.
+TEST_F(ComDlg, NamesThatAreNotUtf8AreListedAndHandedBack) {
+  const std::string latin = "caf\xe9";
+  testsupport::writeFile(dir.file(latin + ".gif"), "x");
+  testsupport::writeFile(dir.file(latin + ".avi"), "x");
+  std::filesystem::create_directory(dir.file("d\xe9"));
+
+  auto o = ofn(0x81004);
+  o.nFilterIndex = 1;  // GIF Files
+  onListedDialog(latin + ".gif", [&](QWidget&, QListView& list, std::set<std::string>& names) {
+    EXPECT_EQ(names, (std::set<std::string>{"a.gif", "B.GIF", latin + ".gif"}));
+    doubleClick(list, latin + ".gif");
+  });
+  ASSERT_TRUE(win::GetOpenFileNameA(o));
+  EXPECT_EQ(o.lpstrFile.substr(0, o.lpstrFile.find('\0')), dir.file(latin + ".gif"));
+  EXPECT_EQ(o.lpstrFileTitle.substr(0, o.lpstrFileTitle.find('\0')), latin + ".gif");
+
+  o = ofn(6);
+  o.lpstrFile.replace(0, 8, "new\xe9.gif");
+  pressOnDialog(Qt::Key_Return);
+  ASSERT_TRUE(win::GetSaveFileNameA(o));
+  EXPECT_EQ(o.lpstrFile.substr(0, o.lpstrFile.find('\0')), dir.file("new\xe9.gif"));
+
+  win::BROWSEINFO bi;
+  bi.pidlRoot = dir.path();
+  onListedDialog("d\xe9", [&](QWidget& dialog, QListView& list, std::set<std::string>& names) {
+    EXPECT_EQ(names.count(latin + ".gif"), 0u) << "no files in the folder browser";
+    doubleClick(list, "d\xe9");  // Qt cannot open it: it is named for the accept button
+    ASSERT_TRUE(dialog.isVisible());
+    auto* choose = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(choose->isEnabled());
+    choose->click();
+  });
+  std::string path(999, '\0');
+  ASSERT_TRUE(win::SHGetPathFromIDList(win::SHBrowseForFolder(bi), path));
+  EXPECT_EQ(path.substr(0, path.find('\0')), dir.file("d\xe9"));
 }
 
 TEST(ShellItem, PathOfAnItem) {
