@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -217,13 +216,10 @@ void frmMain::LoadSettings() {
 
   std::vector<std::string> languages;
   if (objFile.FileExists(IniPath)) {
-    std::ifstream in(IniPath, std::ios::binary);
-    std::string line;
-    // Lines end in CR LF; a file edited here may end them in LF alone.
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      for (const std::string& part : vb::Split(line, "\r")) ApplySettingsLine(part, languages);
-    }
+    // Lines end in CR LF; a file edited here may end them in LF or CR alone.
+    const std::string text = win::ReadWholeFile(IniPath).value_or("");
+    for (const std::string& line : vb::Split(vb::Replace(vb::Replace(text, "\r\n", "\n"), "\r", "\n"), "\n"))
+      ApplySettingsLine(line, languages);
   }
   // The later line wins, so the language is switched once, to the last one that has a table
   // (a code without one changes nothing).
@@ -268,11 +264,8 @@ void frmMain::ApplySettingsLine(const std::string& raw, std::vector<std::string>
 }
 
 void frmMain::SaveSettings() {
-  std::ofstream out(IniPath, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  out << "MainLeft=" << vb::CStr(Left()) << "\r\n"
-      << "MainTop=" << vb::CStr(Top()) << "\r\n"
-      << "Language=" << mnuLanguage.Tag() << "\r\n";
+  win::WriteWholeFile(IniPath, "MainLeft=" + vb::CStr(Left()) + vb::vbCrLf + "MainTop=" + vb::CStr(Top()) +
+                                   vb::vbCrLf + "Language=" + mnuLanguage.Tag() + vb::vbCrLf);
 }
 
 // ================================= Language =================================
