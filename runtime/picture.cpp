@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <cstdint>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/fs.h"
 #include "runtime/error.h"
@@ -97,6 +99,53 @@ StdPicture LoadPicture(const std::string& fileName) {
     pic = StdPicture(std::move(d));
   }
   return pic;
+}
+
+int64_t PixelBudget() {
+  auto number = [](const QString& path) -> int64_t {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    bool ok = false;
+    const qint64 v = f.readAll().trimmed().toLongLong(&ok);
+    return ok ? v : -1;  // "max" reads as no limit
+  };
+  int64_t available = -1;
+  QFile meminfo("/proc/meminfo");
+  if (meminfo.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : meminfo.readAll().split('\n'))
+      if (line.startsWith("MemAvailable:")) available = line.mid(13).trimmed().split(' ').front().toLongLong() * 1024;
+  }
+  // The control group's limit less its use: version 2 ("0::/path"), or version 1's memory
+  // controller ("N:memory:/path").
+  QFile cgroup("/proc/self/cgroup");
+  if (cgroup.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : cgroup.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.split(':');
+      if (fields.size() != 3) continue;
+      const QString path = QString::fromUtf8(fields[2]);
+      int64_t most = -1, used = -1;
+      if (fields[0] == "0" && fields[1].isEmpty()) {
+        most = number("/sys/fs/cgroup" + path + "/memory.max");
+        used = number("/sys/fs/cgroup" + path + "/memory.current");
+      } else if (fields[1] == "memory") {
+        most = number("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes");
+        used = number("/sys/fs/cgroup/memory" + path + "/memory.usage_in_bytes");
+      }
+      if (most > 0 && used >= 0 && (available < 0 || most - used < available)) available = std::max<int64_t>(0, most - used);
+    }
+  }
+  // The address space the process may still take, when it is limited.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    QFile statm("/proc/self/statm");
+    if (statm.open(QIODevice::ReadOnly)) {
+      const int64_t taken = statm.readAll().split(' ').front().toLongLong() * sysconf(_SC_PAGESIZE);
+      const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(limit.rlim_cur) - taken);
+      if (available < 0 || left < available) available = left;
+    }
+  }
+  if (available < 0) available = int64_t(1) << 30;
+  return available / 4 * 3;
 }
 
 bool PictureFileSize(const std::string& fileName, int32_t& width, int32_t& height) {

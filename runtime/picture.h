@@ -40,6 +40,11 @@ StdPicture LoadPicture(const std::string& fileName = "");
 // claiming more 32-bit pixels than a Long counts in bytes.
 bool PictureFileSize(const std::string& fileName, int32_t& width, int32_t& height);
 
+// The memory a picture's pixels may take now, in bytes: what the machine has available (and what
+// the process's control group and address space limit still allow), less a quarter kept for
+// everything else.
+int64_t PixelBudget();
+
 // Writes the picture as a BMP file (Error 91 for Nothing).
 void SavePicture(const StdPicture& picture, const std::string& fileName);
 
