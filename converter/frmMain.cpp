@@ -29,6 +29,7 @@
 #include "platform/replace.h"
 #include "platform/shellexec.h"
 #include "platform/window.h"
+#include "png/LoadPNG.h"
 #include "runtime/app.h"
 #include "runtime/command.h"
 #include "runtime/events.h"
@@ -483,6 +484,12 @@ const std::string kFileFilter =
 const std::string kPictureKinds[] = {"bmp", "jpg", "gif", "png"};
 const std::string CRLF2 = vb::vbCrLf + vb::vbCrLf;
 
+// The program's PNG reader, made on first use and kept for every folder.
+LoadPNG& objPNG() {
+  static LoadPNG png;
+  return png;
+}
+
 std::string LowerExtension(std::string path) { return vb::LCase(objFile.GetExtensionName(path)); }
 std::string ParentFolder(std::string path) { return objFile.GetParentFolderName(path); }
 std::string BaseName(std::string path) { return objFile.GetBaseName(path); }
@@ -596,11 +603,25 @@ void frmMain::mnuSrcISFolderTo_Click(int Index) {
         vb::MsgBox(vb::Replace(LngText[55], "aaa", EXT) + CRLF2 + folder, vb::vbOKOnly);
       } else {
         const std::string first = folder + File1.List(0);
-        // The first picture's size from its header: camera-size pictures are never decoded
-        // here (their pixels would be held two or three times over) and never mistaken for
-        // unreadable ones.
-        int32_t firstWidth = 0, firstHeight = 0;
-        const bool readable = vb::PictureFileSize(first, firstWidth, firstHeight);
+        // BMP, JPG and GIF pictures through the runtime's loader, which takes the size from
+        // the header (the hidden box never draws them); PNG pictures, which it does not read,
+        // through our own reader, which draws into the box and sizes it.
+        try {
+          picPicsInfo.Picture(vb::LoadPicture(first));
+        } catch (const vb::Error&) {
+          picPicsInfo.Picture(vb::StdPicture());
+        }
+        bool readable = true;
+        if (picPicsInfo.Picture().IsNothing()) {
+          objPNG().PicBox(&picPicsInfo);
+          try {
+            objPNG().OpenPNG(first);
+          } catch (const vb::Error&) {
+          }
+          // A picture the reader could not draw (damaged, or too large for the memory left) is
+          // unreadable, whatever size an earlier picture left in the reader.
+          readable = !picPicsInfo.Picture().IsNothing() && objPNG().Width() >= 1 && objPNG().Height() >= 1;
+        }
         if (!readable) {
           vb::MsgBox(LngText[57] + CRLF2 + folder, vb::vbOKOnly);
         } else {
@@ -617,8 +638,9 @@ void frmMain::mnuSrcISFolderTo_Click(int Index) {
           options.lblFpsStr.Tag("");
           CenterPathLabels();
           FrameCount = File1.ListCount();
-          VideoWidth = firstWidth;
-          VideoHeight = firstHeight;
+          VideoWidth = vb::CLng(picPicsInfo.ScaleWidth());
+          VideoHeight = vb::CLng(picPicsInfo.ScaleHeight());
+          picPicsInfo.Picture(vb::StdPicture());  // its pixels go once the size is read
           VideoLength = vb::Round(static_cast<float>(FrameCount) / 5, 2);
           CurTime = 0;
           VideoFps = 5;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPixmap>
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <sys/resource.h>
@@ -43,22 +45,47 @@ uint16_t le16(const QByteArray& b, int at) {
 }  // namespace
 
 int StdPicture::Type() const { return d_ ? d_->type : vbPicTypeNone; }
-int StdPicture::PixelWidth() const { return d_ ? d_->image.width() : 0; }
-int StdPicture::PixelHeight() const { return d_ ? d_->image.height() : 0; }
+int StdPicture::PixelWidth() const { return d_ ? d_->size.width() : 0; }
+int StdPicture::PixelHeight() const { return d_ ? d_->size.height() : 0; }
 int32_t StdPicture::Width() const { return himetric(PixelWidth(), Screen::TwipsPerPixelX()); }
 int32_t StdPicture::Height() const { return himetric(PixelHeight(), Screen::TwipsPerPixelY()); }
+
+namespace {
+QImage Normalized(const QImage& image) {
+  return image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                 : image.convertToFormat(QImage::Format_RGB32);
+}
+}  // namespace
+
+const QImage& StdPicture::Data::Pixels() const {
+  if (!file.isEmpty()) {
+    QBuffer buf(&file);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf, format);
+    // The readers may take what the machine can give, and no more.
+    QImageReader::setAllocationLimit(int(std::clamp<int64_t>(PixelBudget() >> 20, 1, INT_MAX)));
+    image = Normalized(reader.read());
+    file.clear();
+  }
+  return image;
+}
 
 StdPicture PictureFromImage(const QImage& image, int type) {
   if (image.isNull()) return {};
   auto d = std::make_shared<StdPicture::Data>();
-  d->image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
-                                     : image.convertToFormat(QImage::Format_RGB32);
+  d->image = Normalized(image);
+  d->size = d->image.size();
   d->type = type;
   return StdPicture(std::move(d));
 }
 
 QImage ImageOf(const StdPicture& picture) {
-  return picture ? picture.data()->image : QImage();
+  return picture ? picture.data()->Pixels() : QImage();
+}
+
+bool SamePixels(const StdPicture& picture, const QImage& image) {
+  return picture && picture.data()->file.isEmpty() && !image.isNull() &&
+         picture.data()->image.constBits() == image.constBits();
 }
 
 StdPicture LoadPicture(const std::string& fileName) {
@@ -88,6 +115,19 @@ StdPicture LoadPicture(const std::string& fileName) {
   QBuffer buf;
   buf.setData(bytes);
   QImageReader reader(&buf, format);
+  if (kind == Kind::Bmp || kind == Kind::Jpeg || kind == Kind::Gif) {
+    // The size from the header; the pixels are made when the picture is first drawn, and
+    // only when what they take is left.
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+      if (int64_t(size.width()) * size.height() * 4 > PixelBudget()) throw Error(7, "Out of memory");
+      auto d = std::make_shared<StdPicture::Data>();
+      d->size = size;
+      d->file = bytes;
+      d->format = format;
+      return StdPicture(std::move(d));
+    }
+  }
   QImage img = reader.read();
   if (img.isNull()) throw Error(vbErrInvalidPicture, "Invalid picture");
   const bool icon = kind == Kind::Ico || kind == Kind::Cur;
@@ -148,44 +188,18 @@ int64_t PixelBudget() {
   return available / 4 * 3;
 }
 
-bool PictureFileSize(const std::string& fileName, int32_t& width, int32_t& height) {
-  // The header is at the start; a file whose header lies deeper is read whole.
-  QSize size;
-  for (const size_t most : {size_t(1) << 20, SIZE_MAX}) {
-    const std::optional<std::string> read = win::ReadWholeFile(fileName, most);
-    if (!read) return false;
-    QByteArray bytes = QByteArray::fromStdString(*read);
-    const char* format = nullptr;
-    switch (kindOf(bytes)) {
-      case Kind::Bmp: format = "bmp"; break;
-      case Kind::Jpeg: format = "jpeg"; break;
-      case Kind::Gif: format = "gif"; break;
-      case Kind::Png: format = "png"; break;
-      default: return false;
-    }
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    size = QImageReader(&buf, format).size();
-    if (!size.isEmpty() || read->size() < most) break;
-  }
-  if (size.isEmpty() || int64_t(size.width()) * size.height() * 4 > INT32_MAX) return false;
-  width = size.width();
-  height = size.height();
-  return true;
-}
-
 void SavePicture(const StdPicture& picture, const std::string& fileName) {
   if (!picture) throw Error(vbErrObjectNotSet, "Object variable not set");
   QBuffer out;
   out.open(QIODevice::WriteOnly);
-  if (!picture.data()->image.convertToFormat(QImage::Format_RGB32).save(&out, "BMP") ||
+  if (!picture.data()->Pixels().convertToFormat(QImage::Format_RGB32).save(&out, "BMP") ||
       !win::WriteWholeFile(fileName, out.data().toStdString()))
     throw Error(75, "Path/File access error: " + fileName);
 }
 
 QCursor CursorOf(const StdPicture& picture) {
   if (!picture) return QCursor();
-  return QCursor(QPixmap::fromImage(picture.data()->image), picture.data()->hotSpot.x(),
+  return QCursor(QPixmap::fromImage(picture.data()->Pixels()), picture.data()->hotSpot.x(),
                  picture.data()->hotSpot.y());
 }
 
