@@ -1022,7 +1022,7 @@ class LoadPNG::Rows final : public Sink {
     std::size_t widest = 0;
     for (const Pass& p : passes_) widest = std::max(widest, p.bytes);
     const std::size_t line = widest + (s.method <= 1 ? 1 : 0);
-    for (Bytes* b : {&partial_, &row_, &prior_}) b->assign(line, 0);
+    for (Bytes* b : {&partial_, &current_, &prior_}) b->assign(line, 0);
   }
   bool Complete() const { return pass_ == passes_.size(); }
 
@@ -1054,15 +1054,15 @@ class LoadPNG::Rows final : public Sink {
     if (bitmap_) {
       const std::uint8_t* pixels = src;
       if (s_.method <= 1) {
-        UnfilterAny(src[0], src + 1, row_.data(), prior_.data(), p.bytes, s_.bpp);
-        row_.swap(prior_);
+        UnfilterAny(src[0], src + 1, current_.data(), prior_.data(), p.bytes, s_.bpp);
+        current_.swap(prior_);
         pixels = prior_.data();
       }
-      const std::size_t y = p.y0 + row * p.dy;
+      const std::size_t y = p.y0 + row_ * p.dy;
       Put(bitmap_ + (s_.topDown ? y : s_.height - 1 - y) * s_.stride, pixels, p);
     }
-    if (++row == p.rows) {
-      row = 0;
+    if (++row_ == p.rows) {
+      row_ = 0;
       ++pass_;
       std::fill(prior_.begin(), prior_.end(), 0);
     }
@@ -1129,8 +1129,8 @@ class LoadPNG::Rows final : public Sink {
   const Shape s_;
   std::uint8_t* const bitmap_;
   std::vector<Pass> passes_;
-  std::size_t pass_ = 0, row = 0, filled_ = 0;
-  Bytes partial_, row_, prior_;  // a scanline cut between two deliveries; the row and the one above
+  std::size_t pass_ = 0, row_ = 0, filled_ = 0;  // where the next scanline goes; its bytes so far
+  Bytes partial_, current_, prior_;  // a scanline cut between two deliveries; the row and the one above
 };
 
 // Every buffer the pipeline derives from the header must fit a Long: known from the header
@@ -1252,7 +1252,8 @@ void LoadPNG::DecodeImage() {
   if (alpha && interlaceMethod_ > 1) haveAlpha_ = true;
   if (rowsNeeded && !complete) subscriptError();
   if (shape.layout == Layout::None) return;
-  if (bitmap.empty() && h * shape.stride > 0) subscriptError();  // the data gave more than it can
+  // (Rows that came whole had their bitmap: the data held enough for it.)
+  if (bitmap.empty() && h * shape.stride > 0) subscriptError();
   haveAlpha_ = alpha;
 
   switch (shape.layout) {
