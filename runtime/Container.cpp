@@ -152,9 +152,13 @@ float Container::ScaleY(float height, int from, int to) const {
 
 // --- The persistent image ---
 
-QImage& Container::Surface() {
+QSize Container::surfaceSize() const {
   QWidget* w = ClientWidget();
-  const QSize size = w ? w->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+  return w ? w->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+}
+
+QImage& Container::Surface() {
+  const QSize size = surfaceSize();
   if (s_->image.size() != size) {
     QImage old = s_->image;
     s_->image = QImage(size, QImage::Format_RGB32);
@@ -272,6 +276,10 @@ void Container::endDC() {
 }
 
 std::intptr_t Container::hDC() {
+  // A surface larger than the memory left is not made for drawing by others.
+  const QSize size = surfaceSize();
+  if (s_->image.size() != size && int64_t{size.width()} * size.height() * 4 > PixelBudget())
+    throw Error(7, "Out of memory");
   QImage& img = Surface();
   s_->drawn = true;
   updateSharing();

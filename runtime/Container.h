@@ -9,6 +9,7 @@
 
 class QWidget;
 class QImage;
+class QSize;
 
 namespace vb {
 
@@ -83,6 +84,7 @@ class Container {
 
  private:
   double unitsPerPixel(int mode, bool horizontal) const;
+  QSize surfaceSize() const;
   void resetSurface();
   void endDC();
   // Whether the surface is left to the X server and the program drawing into it.

@@ -108,17 +108,17 @@ TEST_F(OwnFolder, SourceChecksAndTheirMessages) {
 }
 
 // Pictures whose pixels would take more memory than is left (here the process may take 64 MB
-// more address space): "cannot read", never a crash. With the memory back, the same folders
-// are read.
+// more address space): "cannot read", never a crash. The palette picture fits, but not the
+// box it would be drawn into. With the memory back, the same folders are read.
 TEST_F(OwnFolder, PicturesOverTheMemoryLeftAreUnreadable) {
-  const std::string png = dir() + "/png", jpg = dir() + "/jpg";
+  const std::string png = dir() + "/png", palette = dir() + "/palette", jpg = dir() + "/jpg";
   {
     QImage big(5000, 4000, QImage::Format_RGB888);
     big.fill(Qt::darkCyan);
-    fs::create_directories(png);
-    fs::create_directories(jpg);
+    for (const std::string& folder : {png, palette, jpg}) fs::create_directories(folder);
     ASSERT_TRUE(big.save(QString::fromStdString(png + "/a.png"), "PNG"));
     ASSERT_TRUE(big.save(QString::fromStdString(jpg + "/a.jpg"), "JPG"));
+    ASSERT_TRUE(big.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(palette + "/a.png"), "PNG"));
   }
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
@@ -126,18 +126,18 @@ TEST_F(OwnFolder, PicturesOverTheMemoryLeftAreUnreadable) {
   rlimit tight = old;
   tight.rlim_cur = std::stoull(statm.substr(0, statm.find(' '))) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
   ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-  chooseFolder(png, 3);
-  chooseFolder(jpg, 1);
+  const std::pair<std::string, int> folders[] = {{png, 3}, {palette, 3}, {jpg, 1}};
+  for (const auto& [folder, kind] : folders) chooseFolder(folder, kind);
   setrlimit(RLIMIT_AS, &old);
-  EXPECT_EQ(prompts(boxes), (std::vector<std::string>{
-                                "Unable to read the pics in the source folder\r\n\r\n" + png + "/",
-                                "Unable to read the pics in the source folder\r\n\r\n" + jpg + "/",
-                            }));
-  for (const auto& [folder, kind] : {std::pair{png, 3}, std::pair{jpg, 1}}) {
+  std::vector<std::string> unreadable;
+  for (const auto& [folder, kind] : folders)
+    unreadable.push_back("Unable to read the pics in the source folder\r\n\r\n" + folder + "/");
+  EXPECT_EQ(prompts(boxes), unreadable);
+  for (const auto& [folder, kind] : folders) {
     chooseFolder(folder, kind);
     EXPECT_EQ(w().lblVideoSize.Caption(), "A total of 1 pics, initial picture size : 5000 x 4000") << folder;
   }
-  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.size(), 3u);
 }
 
 TEST_F(OwnFolder, TargetChecksBeforeTheRun) {
