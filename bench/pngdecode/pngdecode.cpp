@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <chrono>
@@ -294,7 +295,10 @@ int Compare(const std::string& self, std::string dir, int runs, const std::vecto
   for (int mp : sizes) {
     const int w = mp >= 48 ? 8000 : 4000, h = mp >= 48 ? 6000 : 3000;
     const std::string jpeg = dir + "/rgb-" + std::to_string(mp) + "mp.jpg";
-    if (!std::ifstream(jpeg)) QImage(QString::fromStdString(dir + "/rgb-" + std::to_string(mp) + "mp.png")).save(QString::fromStdString(jpeg), "JPG");
+    if (!std::ifstream(jpeg)) {
+      QImageReader::setAllocationLimit(0);
+      QImage(QString::fromStdString(dir + "/rgb-" + std::to_string(mp) + "mp.png")).save(QString::fromStdString(jpeg), "JPG");
+    }
     for (const char* name : {"rgb", "rgba", "palette", "interlaced", "jpeg"}) {
       const std::string path = std::string(name) == "jpeg" ? jpeg : dir + "/" + name + "-" + std::to_string(mp) + "mp.png";
       std::FILE* p = Start(self, "folder", path);
