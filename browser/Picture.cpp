@@ -2,6 +2,7 @@
 
 #include "browser/JpegDecoder.h"
 #include "browser/Wmf.h"
+#include "runtime/picture.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -39,45 +40,6 @@ void DrawScaled(QPainter& painter, const Pixels& picture, const QSize& shown, co
     if constexpr (std::is_same_v<Pixels, QImage>) painter.drawImage(QRectF(area), picture, source);
     else painter.drawPixmap(QRectF(area), picture, source);
   }
-}
-
-// The memory a picture's pixels may take now: what the machine has available (and what the
-// process's control group still allows), less a quarter kept for everything else.
-int64_t PixelBudget() {
-  auto number = [](const QString& path) -> int64_t {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    bool ok = false;
-    const qint64 v = f.readAll().trimmed().toLongLong(&ok);
-    return ok ? v : -1;  // "max" reads as no limit
-  };
-  int64_t available = -1;
-  QFile meminfo("/proc/meminfo");
-  if (meminfo.open(QIODevice::ReadOnly)) {
-    for (const QByteArray& line : meminfo.readAll().split('\n'))
-      if (line.startsWith("MemAvailable:")) available = line.mid(13).trimmed().split(' ').front().toLongLong() * 1024;
-  }
-  // The control group's limit less its use: version 2 ("0::/path"), or version 1's memory
-  // controller ("N:memory:/path").
-  QFile cgroup("/proc/self/cgroup");
-  if (cgroup.open(QIODevice::ReadOnly)) {
-    for (const QByteArray& line : cgroup.readAll().split('\n')) {
-      const QList<QByteArray> fields = line.split(':');
-      if (fields.size() != 3) continue;
-      const QString path = QString::fromUtf8(fields[2]);
-      int64_t most = -1, used = -1;
-      if (fields[0] == "0" && fields[1].isEmpty()) {
-        most = number("/sys/fs/cgroup" + path + "/memory.max");
-        used = number("/sys/fs/cgroup" + path + "/memory.current");
-      } else if (fields[1] == "memory") {
-        most = number("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes");
-        used = number("/sys/fs/cgroup/memory" + path + "/memory.usage_in_bytes");
-      }
-      if (most > 0 && used >= 0 && (available < 0 || most - used < available)) available = std::max<int64_t>(0, most - used);
-    }
-  }
-  if (available < 0) available = int64_t(1) << 30;
-  return available / 4 * 3;
 }
 
 // No picture beyond 16384 x 16384 is taken, whatever its header claims.
@@ -278,7 +240,7 @@ std::unique_ptr<Picture> Picture::Open(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return nullptr;
   // The readers may take what the machine can give, and no more.
-  const int64_t budget = PixelBudget();
+  const int64_t budget = vb::PixelBudget();
   if (Wmf::IsWmf(file.peek(32))) {
     // Its bytes, and its recording, which may take three times its size while it grows.
     if (file.size() >= budget) return nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "platform/replace.h"
 #include "platform/shellexec.h"
 #include "platform/window.h"
+#include "png/LoadPNG.h"
 #include "runtime/app.h"
 #include "runtime/command.h"
 #include "runtime/events.h"
@@ -216,13 +216,10 @@ void frmMain::LoadSettings() {
 
   std::vector<std::string> languages;
   if (objFile.FileExists(IniPath)) {
-    std::ifstream in(IniPath, std::ios::binary);
-    std::string line;
-    // Lines end in CR LF; a file edited here may end them in LF alone.
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      for (const std::string& part : vb::Split(line, "\r")) ApplySettingsLine(part, languages);
-    }
+    // Lines end in CR LF; a file edited here may end them in LF or CR alone.
+    const std::string text = win::ReadWholeFile(IniPath).value_or("");
+    for (const std::string& line : vb::Split(vb::Replace(vb::Replace(text, "\r\n", "\n"), "\r", "\n"), "\n"))
+      ApplySettingsLine(line, languages);
   }
   // The later line wins, so the language is switched once, to the last one that has a table
   // (a code without one changes nothing).
@@ -267,11 +264,8 @@ void frmMain::ApplySettingsLine(const std::string& raw, std::vector<std::string>
 }
 
 void frmMain::SaveSettings() {
-  std::ofstream out(IniPath, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  out << "MainLeft=" << vb::CStr(Left()) << "\r\n"
-      << "MainTop=" << vb::CStr(Top()) << "\r\n"
-      << "Language=" << mnuLanguage.Tag() << "\r\n";
+  win::WriteWholeFile(IniPath, "MainLeft=" + vb::CStr(Left()) + vb::vbCrLf + "MainTop=" + vb::CStr(Top()) +
+                                   vb::vbCrLf + "Language=" + mnuLanguage.Tag() + vb::vbCrLf);
 }
 
 // ================================= Language =================================
@@ -489,6 +483,12 @@ const std::string kFileFilter =
 const std::string kPictureKinds[] = {"bmp", "jpg", "gif", "png"};
 const std::string CRLF2 = vb::vbCrLf + vb::vbCrLf;
 
+// The program's PNG reader, made on first use and kept for every folder.
+LoadPNG& objPNG() {
+  static LoadPNG png;
+  return png;
+}
+
 std::string LowerExtension(std::string path) { return vb::LCase(objFile.GetExtensionName(path)); }
 std::string ParentFolder(std::string path) { return objFile.GetParentFolderName(path); }
 std::string BaseName(std::string path) { return objFile.GetBaseName(path); }
@@ -602,11 +602,25 @@ void frmMain::mnuSrcISFolderTo_Click(int Index) {
         vb::MsgBox(vb::Replace(LngText[55], "aaa", EXT) + CRLF2 + folder, vb::vbOKOnly);
       } else {
         const std::string first = folder + File1.List(0);
-        // The first picture's size from its header: camera-size pictures are never decoded
-        // here (their pixels would be held two or three times over) and never mistaken for
-        // unreadable ones.
-        int32_t firstWidth = 0, firstHeight = 0;
-        const bool readable = vb::PictureFileSize(first, firstWidth, firstHeight);
+        // BMP, JPG and GIF pictures through the runtime's loader, which takes the size from
+        // the header (the hidden box never draws them); PNG pictures, which it does not read,
+        // through our own reader, which draws into the box and sizes it.
+        try {
+          picPicsInfo.Picture(vb::LoadPicture(first));
+        } catch (const vb::Error&) {
+          picPicsInfo.Picture(vb::StdPicture());
+        }
+        bool readable = true;
+        if (picPicsInfo.Picture().IsNothing()) {
+          objPNG().PicBox(&picPicsInfo);
+          try {
+            objPNG().OpenPNG(first);
+          } catch (const vb::Error&) {
+          }
+          // A picture the reader could not draw (damaged, or too large for the memory left) is
+          // unreadable, whatever size an earlier picture left in the reader.
+          readable = !picPicsInfo.Picture().IsNothing() && objPNG().Width() >= 1 && objPNG().Height() >= 1;
+        }
         if (!readable) {
           vb::MsgBox(LngText[57] + CRLF2 + folder, vb::vbOKOnly);
         } else {
@@ -623,8 +637,9 @@ void frmMain::mnuSrcISFolderTo_Click(int Index) {
           options.lblFpsStr.Tag("");
           CenterPathLabels();
           FrameCount = File1.ListCount();
-          VideoWidth = firstWidth;
-          VideoHeight = firstHeight;
+          VideoWidth = vb::CLng(picPicsInfo.ScaleWidth());
+          VideoHeight = vb::CLng(picPicsInfo.ScaleHeight());
+          picPicsInfo.Picture(vb::StdPicture());  // its pixels go once the size is read
           VideoLength = vb::Round(static_cast<float>(FrameCount) / 5, 2);
           CurTime = 0;
           VideoFps = 5;

@@ -167,4 +167,26 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+FileReader::FileReader(const std::string& path) {
+  if (!IsFile(path)) return;
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st{};
+  if (fd_ >= 0 && fstat(fd_, &st) == 0) length_ = static_cast<long long>(st.st_size);
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+size_t FileReader::ReadAt(long long offset, void* out, size_t n) {
+  size_t done = 0;
+  while (fd_ >= 0 && offset >= 0 && done < n) {
+    const ssize_t got = pread(fd_, static_cast<char*>(out) + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 }  // namespace win

@@ -63,4 +63,22 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t most = 
 // Creates or empties the file and writes bytes; False on any failure.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
+// A file opened for reading its bytes at any place (the runtime's Open ... For Binary with Get
+// and LOF); closed when it goes. Opening a folder or a missing file leaves it closed.
+class FileReader {
+ public:
+  explicit FileReader(const std::string& path);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  bool IsOpen() const { return fd_ >= 0; }
+  long long Length() const { return length_; }  // when it was opened
+  // Reads up to n bytes from offset; answers how many were read (fewer at the file's end).
+  size_t ReadAt(long long offset, void* out, size_t n);
+
+ private:
+  int fd_ = -1;
+  long long length_ = 0;
+};
+
 }  // namespace win

@@ -61,28 +61,34 @@ class LoadPNG {
   void ReadBKGD();
   void ReadZTXT(const Bytes& data);
 
-  // Inflater.
-  // A code is looked up by the next rootBits bits, and codes longer than that through a
-  // second table of the bits that follow. An entry is length << 9 | symbol (0: no code), or
-  // a link: Link | bits of the second table << 24 | where it starts.
+  // Inflater. A code is looked up by its first rootBits bits, a longer one through a second
+  // table of the bits that follow. An entry (0: no code) holds the code's length in bits, the
+  // count of extra bits after it, its kind and its value: a literal, a length or distance base,
+  // or, for a link to a second table, where that starts (its bit count in the extra field).
   struct HuffmanTable {
-    static constexpr std::uint32_t Link = 0x80000000u;
     std::vector<std::uint32_t> entry;
     int rootBits = 0;
-    std::uint32_t Lookup(std::uint64_t bits) const {
-      std::uint32_t e = entry[bits & ((std::uint64_t{1} << rootBits) - 1)];
-      if (e & Link)
-        e = entry[(e & 0xFFFFFF) + ((bits >> rootBits) & ((std::uint64_t{1} << ((e >> 24) & 0x7F)) - 1))];
-      return e;
-    }
   };
-  void Inflate(Bytes& data, int32_t& expectedSize, bool deflate64, int32_t& result);
+  enum class Alphabet { CodeLengths, LiteralsAndLengths, Distances };
+  // Where inflated bytes go, in order, as they come out.
+  struct Sink {
+    virtual void Take(const std::uint8_t* p, std::size_t n) = 0;
+
+   protected:
+    ~Sink() = default;
+  };
+  class Input;
   struct BitReader;
-  bool InflateInto(BitReader& bits, int32_t& expectedSize, bool deflate64, int32_t& result, Bytes& out);
+  class Window;
+  class Rows;
+  void Inflate(Bytes& data, int32_t& expectedSize, bool deflate64, int32_t& result);
+  bool InflateInto(BitReader& bits, int32_t& expectedSize, bool deflate64, int32_t& result, Sink& sink);
+  bool InflateBlock(BitReader& bits, bool deflate64, Window& out);
+  bool FastSymbols(BitReader& bits, Window& out, std::uint64_t& lastDistance);
   void BuildStaticTrees();
   int BuildDynamicTrees(BitReader& bits);
   static int CreateHuffmanTable(HuffmanTable& table, const int* lengths, int count, int& maxLen, int& minLen,
-                                bool distances);
+                                Alphabet alphabet);
 
   // Pixel pipeline.
   void DecodeImage();
@@ -90,24 +96,16 @@ class LoadPNG {
   int BitsPerPixel() const;
   int BytesPerPixel() const;
   int64_t RowBytes() const;
-  void UnfilterImage(Bytes& data);
-  void DeinterlaceAdam7(Bytes& data);
-  void PadRowsToStride(Bytes& data, int bits);
-  void Unpack2Bit(Bytes& data);
   void ApplyTrnsIndexed(Bytes& data, int bits);
   void ApplyTrnsRGB(Bytes& data);
   void BlendOnBackground(Bytes& data, int32_t x, int32_t y);
   void FillBackground(Bytes& background, int32_t color);
 
-  // The image data, in blocks of 2^IdatShift bytes that the inflater frees behind itself,
-  // and where its chunks lie in the file (to read them again when it is needed whole).
-  // (32 MiB: blocks that size go back to the system when freed.)
-  static constexpr unsigned IdatShift = 25;
-  std::vector<std::unique_ptr<std::uint8_t[]>> idatBlocks_;
+  // Where the image data's chunks lie in the file (read when they are inflated), and their
+  // length together.
   int32_t idatLength_ = 0;
   std::vector<std::pair<int64_t, int32_t>> idatChunks_;
   std::string fileName_;
-  Bytes IdatBytes(std::size_t from) const;
   Bytes paletteBytes_;
 
   // Inflater state that lives as long as the object.

@@ -152,9 +152,13 @@ float Container::ScaleY(float height, int from, int to) const {
 
 // --- The persistent image ---
 
-QImage& Container::Surface() {
+QSize Container::surfaceSize() const {
   QWidget* w = ClientWidget();
-  const QSize size = w ? w->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+  return w ? w->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+}
+
+QImage& Container::Surface() {
+  const QSize size = surfaceSize();
   if (s_->image.size() != size) {
     QImage old = s_->image;
     s_->image = QImage(size, QImage::Format_RGB32);
@@ -169,14 +173,18 @@ QImage& Container::Surface() {
   return s_->image;
 }
 
+// Without a surface, the back colour and the picture are painted as they are: a box that is
+// never shown never makes its picture's pixels. A surface that would hold nothing but the back
+// colour goes; one that is its picture's own pixels (Picture = Image) stays as it is.
 void Container::resetSurface() {
-  if (!s_->image.isNull() || picture_) {
+  if (!s_->image.isNull() && !picture_) {
+    endDC();
+    s_->image = QImage();
+  } else if (!s_->image.isNull() && !SamePixels(picture_, s_->image)) {
     QImage& img = Surface();
     img.fill(ColorOf(SurfaceBackColor()));
-    if (picture_) {
-      QPainter p(&img);
-      p.drawImage(0, 0, ImageOf(picture_));
-    }
+    QPainter p(&img);
+    p.drawImage(0, 0, ImageOf(picture_));
   }
   s_->drawn = false;
   updateSharing();
@@ -201,8 +209,8 @@ void Container::RefreshSurface() {
   else if (QWidget* c = ClientWidget()) c->repaint();
 }
 
-// A surface is made when something is drawn on it or a picture is set: until then the
-// background colour is all there is to paint (a window-sized image less for each container).
+// A surface is made when something is drawn on it: until then the background colour and the
+// picture are all there is to paint (a window-sized image less for each container).
 void Container::ClientResized() {
   if (!s_->image.isNull()) Surface();
   if (QWidget* w = ClientWidget()) w->update();
@@ -210,8 +218,12 @@ void Container::ClientResized() {
 
 void Container::PaintSurface(QWidget* w) {
   QPainter p(w);
-  if (s_->image.isNull() && !picture_) p.fillRect(w->rect(), ColorOf(SurfaceBackColor()));
-  else p.drawImage(0, 0, Surface());
+  if (!s_->image.isNull()) {
+    p.drawImage(0, 0, Surface());
+  } else {
+    p.fillRect(w->rect(), ColorOf(SurfaceBackColor()));
+    if (picture_) p.drawImage(0, 0, ImageOf(picture_));
+  }
 }
 
 void Container::Picture(const StdPicture& pic) {
@@ -220,8 +232,12 @@ void Container::Picture(const StdPicture& pic) {
 }
 
 StdPicture Container::Image() const {
-  // A copy: the surface itself stays unshared, so its device context keeps its pixels.
-  return PictureFromImage(const_cast<Container*>(this)->Surface().copy());
+  // The picture shares the surface's pixels until either is drawn on (then that one takes a
+  // copy). The device context handed out before ends, so that nothing draws into the
+  // picture through it; hDC gives a new one.
+  auto* self = const_cast<Container*>(this);
+  self->endDC();
+  return PictureFromImage(self->Surface());
 }
 
 void Container::Cls() { resetSurface(); }
@@ -254,7 +270,16 @@ void Container::PaintPicture(const StdPicture& picture, float x1, float y1,
   if (QWidget* w = ClientWidget()) w->update();
 }
 
+void Container::endDC() {
+  if (s_->dc) win::DeleteDC(s_->dc);
+  s_->dc = 0;
+}
+
 std::intptr_t Container::hDC() {
+  // A surface larger than the memory left is not made for drawing by others.
+  const QSize size = surfaceSize();
+  if (s_->image.size() != size && int64_t{size.width()} * size.height() * 4 > PixelBudget())
+    throw Error(7, "Out of memory");
   QImage& img = Surface();
   s_->drawn = true;
   updateSharing();

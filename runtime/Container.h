@@ -9,6 +9,7 @@
 
 class QWidget;
 class QImage;
+class QSize;
 
 namespace vb {
 
@@ -57,8 +58,8 @@ class Container {
   // Shows the surface anew: its persistent image, or only its colour where another program
   // draws into it.
   void RefreshSurface();
-  // A device context drawing into the persistent image (platform/gdi.h); valid while the
-  // surface lives.
+  // A device context drawing into the persistent image (platform/gdi.h); valid until the
+  // surface is cleared to nothing or an Image is taken of it.
   std::intptr_t hDC();
 
   // --- For the forms layer ---
@@ -83,7 +84,9 @@ class Container {
 
  private:
   double unitsPerPixel(int mode, bool horizontal) const;
+  QSize surfaceSize() const;
   void resetSurface();
+  void endDC();
   // Whether the surface is left to the X server and the program drawing into it.
   void updateSharing();
   int scaleMode_ = vbTwips;

@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPixmap>
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/fs.h"
 #include "runtime/error.h"
@@ -42,22 +46,47 @@ uint16_t le16(const QByteArray& b, int at) {
 }  // namespace
 
 int StdPicture::Type() const { return d_ ? d_->type : vbPicTypeNone; }
-int StdPicture::PixelWidth() const { return d_ ? d_->image.width() : 0; }
-int StdPicture::PixelHeight() const { return d_ ? d_->image.height() : 0; }
+int StdPicture::PixelWidth() const { return d_ ? d_->size.width() : 0; }
+int StdPicture::PixelHeight() const { return d_ ? d_->size.height() : 0; }
 int32_t StdPicture::Width() const { return himetric(PixelWidth(), Screen::TwipsPerPixelX()); }
 int32_t StdPicture::Height() const { return himetric(PixelHeight(), Screen::TwipsPerPixelY()); }
+
+namespace {
+QImage Normalized(const QImage& image) {
+  return image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                 : image.convertToFormat(QImage::Format_RGB32);
+}
+}  // namespace
+
+const QImage& StdPicture::Data::Pixels() const {
+  if (!file.isEmpty()) {
+    QBuffer buf(&file);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf, format);
+    // The readers may take what the machine can give, and no more.
+    QImageReader::setAllocationLimit(int(std::clamp<int64_t>(PixelBudget() >> 20, 1, INT_MAX)));
+    image = Normalized(reader.read());
+    file.clear();
+  }
+  return image;
+}
 
 StdPicture PictureFromImage(const QImage& image, int type) {
   if (image.isNull()) return {};
   auto d = std::make_shared<StdPicture::Data>();
-  d->image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
-                                     : image.convertToFormat(QImage::Format_RGB32);
+  d->image = Normalized(image);
+  d->size = d->image.size();
   d->type = type;
   return StdPicture(std::move(d));
 }
 
 QImage ImageOf(const StdPicture& picture) {
-  return picture ? picture.data()->image : QImage();
+  return picture ? picture.data()->Pixels() : QImage();
+}
+
+bool SamePixels(const StdPicture& picture, const QImage& image) {
+  return picture && picture.data()->file.isEmpty() && !image.isNull() &&
+         picture.data()->image.constBits() == image.constBits();
 }
 
 StdPicture LoadPicture(const std::string& fileName) {
@@ -87,6 +116,21 @@ StdPicture LoadPicture(const std::string& fileName) {
   QBuffer buf;
   buf.setData(bytes);
   QImageReader reader(&buf, format);
+  if (kind == Kind::Bmp || kind == Kind::Jpeg || kind == Kind::Gif) {
+    // The size from the header; the pixels are made when the picture is first drawn, and
+    // only when what they take is left.
+    QSize size = reader.size();
+    // A BMP stored top down tells a negative height.
+    if (kind == Kind::Bmp) size.setHeight(std::abs(size.height()));
+    if (size.isValid() && !size.isEmpty()) {
+      if (int64_t(size.width()) * size.height() * 4 > PixelBudget()) throw Error(7, "Out of memory");
+      auto d = std::make_shared<StdPicture::Data>();
+      d->size = size;
+      d->file = bytes;
+      d->format = format;
+      return StdPicture(std::move(d));
+    }
+  }
   QImage img = reader.read();
   if (img.isNull()) throw Error(vbErrInvalidPicture, "Invalid picture");
   const bool icon = kind == Kind::Ico || kind == Kind::Cur;
@@ -100,46 +144,65 @@ StdPicture LoadPicture(const std::string& fileName) {
   return pic;
 }
 
-bool PictureFileSize(const std::string& fileName, int32_t& width, int32_t& height) {
-  // The header is at the start; a file whose header lies deeper is read whole.
-  QSize size;
-  for (const size_t most : {size_t(1) << 20, SIZE_MAX}) {
-    const std::optional<std::string> read = win::ReadWholeFile(fileName, most);
-    if (!read) return false;
-    QByteArray bytes = QByteArray::fromStdString(*read);
-    const char* format = nullptr;
-    switch (kindOf(bytes)) {
-      case Kind::Bmp: format = "bmp"; break;
-      case Kind::Jpeg: format = "jpeg"; break;
-      case Kind::Gif: format = "gif"; break;
-      case Kind::Png: format = "png"; break;
-      default: return false;
-    }
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    size = QImageReader(&buf, format).size();
-    // A BMP stored top down tells a negative height.
-    if (kindOf(bytes) == Kind::Bmp) size.setHeight(std::abs(size.height()));
-    if (!size.isEmpty() || read->size() < most) break;
+int64_t PixelBudget() {
+  auto number = [](const QString& path) -> int64_t {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    bool ok = false;
+    const qint64 v = f.readAll().trimmed().toLongLong(&ok);
+    return ok ? v : -1;  // "max" reads as no limit
+  };
+  int64_t available = -1;
+  QFile meminfo("/proc/meminfo");
+  if (meminfo.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : meminfo.readAll().split('\n'))
+      if (line.startsWith("MemAvailable:")) available = line.mid(13).trimmed().split(' ').front().toLongLong() * 1024;
   }
-  if (size.isEmpty() || int64_t(size.width()) * size.height() * 4 > INT32_MAX) return false;
-  width = size.width();
-  height = size.height();
-  return true;
+  // The control group's limit less its use: version 2 ("0::/path"), or version 1's memory
+  // controller ("N:memory:/path").
+  QFile cgroup("/proc/self/cgroup");
+  if (cgroup.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : cgroup.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.split(':');
+      if (fields.size() != 3) continue;
+      const QString path = QString::fromUtf8(fields[2]);
+      int64_t most = -1, used = -1;
+      if (fields[0] == "0" && fields[1].isEmpty()) {
+        most = number("/sys/fs/cgroup" + path + "/memory.max");
+        used = number("/sys/fs/cgroup" + path + "/memory.current");
+      } else if (fields[1] == "memory") {
+        most = number("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes");
+        used = number("/sys/fs/cgroup/memory" + path + "/memory.usage_in_bytes");
+      }
+      if (most > 0 && used >= 0 && (available < 0 || most - used < available)) available = std::max<int64_t>(0, most - used);
+    }
+  }
+  // The address space the process may still take, when it is limited.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    QFile statm("/proc/self/statm");
+    if (statm.open(QIODevice::ReadOnly)) {
+      const int64_t taken = statm.readAll().split(' ').front().toLongLong() * sysconf(_SC_PAGESIZE);
+      const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(limit.rlim_cur) - taken);
+      if (available < 0 || left < available) available = left;
+    }
+  }
+  if (available < 0) available = int64_t(1) << 30;
+  return available / 4 * 3;
 }
 
 void SavePicture(const StdPicture& picture, const std::string& fileName) {
   if (!picture) throw Error(vbErrObjectNotSet, "Object variable not set");
   QBuffer out;
   out.open(QIODevice::WriteOnly);
-  if (!picture.data()->image.convertToFormat(QImage::Format_RGB32).save(&out, "BMP") ||
+  if (!picture.data()->Pixels().convertToFormat(QImage::Format_RGB32).save(&out, "BMP") ||
       !win::WriteWholeFile(fileName, out.data().toStdString()))
     throw Error(75, "Path/File access error: " + fileName);
 }
 
 QCursor CursorOf(const StdPicture& picture) {
   if (!picture) return QCursor();
-  return QCursor(QPixmap::fromImage(picture.data()->image), picture.data()->hotSpot.x(),
+  return QCursor(QPixmap::fromImage(picture.data()->Pixels()), picture.data()->hotSpot.x(),
                  picture.data()->hotSpot.y());
 }
 

@@ -30,15 +30,17 @@ class StdPicture {
 };
 
 // Reads a BMP, JPEG, GIF (its first frame), ICO or CUR file, by its content. A file name
-// starting with ":" is a picture built into the program. "" gives Nothing.
-// Raises Error 53 for a missing file and 481 for anything else (PNG included, as the
-// runtime's loader does not read it).
+// starting with ":" is a picture built into the program. "" gives Nothing. A BMP, JPEG or GIF
+// picture takes its size from its header and makes its pixels when it is first drawn.
+// Raises Error 53 for a missing file, 7 for a picture whose pixels would take more memory than
+// is left (PixelBudget) and 481 for anything else (PNG included, as the runtime's loader does
+// not read it).
 StdPicture LoadPicture(const std::string& fileName = "");
 
-// The size in pixels that a BMP, JPEG, GIF or PNG file's header gives (found by content), read
-// without its pixels; false for a missing file, another kind, a header without a size, or one
-// claiming more 32-bit pixels than a Long counts in bytes.
-bool PictureFileSize(const std::string& fileName, int32_t& width, int32_t& height);
+// The memory a picture's pixels may take now, in bytes: what the machine has available (and what
+// the process's control group and address space limit still allow), less a quarter kept for
+// everything else.
+int64_t PixelBudget();
 
 // Writes the picture as a BMP file (Error 91 for Nothing).
 void SavePicture(const StdPicture& picture, const std::string& fileName);

@@ -35,14 +35,22 @@
 namespace vb {
 
 struct StdPicture::Data {
-  QImage image;
+  QSize size;  // in pixels
   int type = vbPicTypeBitmap;
   QPoint hotSpot;  // cursors
+  // The pixels. A picture loaded from a file keeps the file's bytes and makes its pixels of
+  // them when they are first asked for (a null image when they cannot be made).
+  const QImage& Pixels() const;
+  mutable QImage image;
+  mutable QByteArray file;
+  QByteArray format;
 };
 
 // Pictures to and from Qt.
 StdPicture PictureFromImage(const QImage& image, int type = vbPicTypeBitmap);
 QImage ImageOf(const StdPicture& picture);  // a null image for Nothing
+// Whether the picture's pixels are those of the image (not a copy of them).
+bool SamePixels(const StdPicture& picture, const QImage& image);
 // A custom pointer from a picture (a cursor keeps its hot spot).
 QCursor CursorOf(const StdPicture& picture);
 // The pointer shape of a MousePointer value (vbCustom uses the icon).

@@ -3,7 +3,11 @@
 // The checks of the source, target and Encode Now steps, each with its message; the key-frame
 // question; engines that misbehave; the viewer missing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QImage>
 
 #include <filesystem>
 #include <fstream>
@@ -72,14 +76,19 @@ TEST_F(OwnFolder, SourceChecksAndTheirMessages) {
   testsupport::writeFile(dir() + "/bad/x.png", "not a picture");
   chooseFolder(dir() + "/bad", 3);
   // Headers that promise a picture of 20000 x 20000 (of no colour type: nothing to draw) and
-  // of 60000 x 60000 (too large to count) in a few bytes.
+  // of 60000 x 60000 (too large to count) in a few bytes; a header intact over image data cut
+  // in half.
   using namespace testsupport::png;
   const std::string data = Chunk("IDAT", Zlib(std::string(64, '\0'), Blocks::Fixed)) + Chunk("IEND", "");
-  const std::pair<std::string, std::string> headers[] = {{"huge", Ihdr(20000, 20000, 8, 5, 1)},
-                                                         {"larger", Ihdr(60000, 60000, 8, 2, 0)}};
-  for (const auto& [name, header] : headers) {
+  const std::string rows = Scanlines(120, 90, 8, 3, std::vector<std::uint16_t>(120 * 90 * 3, 200), false);
+  const std::string cut = Zlib(rows, Blocks::Dynamic);
+  const std::pair<std::string, std::string> files[] = {
+      {"huge", Ihdr(20000, 20000, 8, 5, 1) + data},
+      {"larger", Ihdr(60000, 60000, 8, 2, 0) + data},
+      {"damaged", Ihdr(120, 90, 8, 2, 0) + Chunk("IDAT", cut.substr(0, cut.size() / 2)) + Chunk("IEND", "")}};
+  for (const auto& [name, file] : files) {
     fs::create_directories(dir() + "/" + name);
-    testsupport::writeFile(dir() + "/" + name + "/x.png", Signature() + header + data);
+    testsupport::writeFile(dir() + "/" + name + "/x.png", Signature() + file);
     chooseFolder(dir() + "/" + name, 3);
   }
   EXPECT_EQ(w().lblInput.Caption(), still);
@@ -94,7 +103,41 @@ TEST_F(OwnFolder, SourceChecksAndTheirMessages) {
                 "Unable to read the pics in the source folder\r\n\r\n" + dir() + "/bad/",
                 "Unable to read the pics in the source folder\r\n\r\n" + dir() + "/huge/",
                 "Unable to read the pics in the source folder\r\n\r\n" + dir() + "/larger/",
+                "Unable to read the pics in the source folder\r\n\r\n" + dir() + "/damaged/",
             }));
+}
+
+// Pictures whose pixels would take more memory than is left (here the process may take 64 MB
+// more address space): "cannot read", never a crash. The palette picture fits, but not the
+// box it would be drawn into. With the memory back, the same folders are read.
+TEST_F(OwnFolder, PicturesOverTheMemoryLeftAreUnreadable) {
+  const std::string png = dir() + "/png", palette = dir() + "/palette", jpg = dir() + "/jpg";
+  {
+    QImage big(5000, 4000, QImage::Format_RGB888);
+    big.fill(Qt::darkCyan);
+    for (const std::string& folder : {png, palette, jpg}) fs::create_directories(folder);
+    ASSERT_TRUE(big.save(QString::fromStdString(png + "/a.png"), "PNG"));
+    ASSERT_TRUE(big.save(QString::fromStdString(jpg + "/a.jpg"), "JPG"));
+    ASSERT_TRUE(big.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(palette + "/a.png"), "PNG"));
+  }
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  const std::string statm = testsupport::readFile("/proc/self/statm");
+  rlimit tight = old;
+  tight.rlim_cur = std::stoull(statm.substr(0, statm.find(' '))) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const std::pair<std::string, int> folders[] = {{png, 3}, {palette, 3}, {jpg, 1}};
+  for (const auto& [folder, kind] : folders) chooseFolder(folder, kind);
+  setrlimit(RLIMIT_AS, &old);
+  std::vector<std::string> unreadable;
+  for (const auto& [folder, kind] : folders)
+    unreadable.push_back("Unable to read the pics in the source folder\r\n\r\n" + folder + "/");
+  EXPECT_EQ(prompts(boxes), unreadable);
+  for (const auto& [folder, kind] : folders) {
+    chooseFolder(folder, kind);
+    EXPECT_EQ(w().lblVideoSize.Caption(), "A total of 1 pics, initial picture size : 5000 x 4000") << folder;
+  }
+  EXPECT_EQ(boxes.size(), 3u);
 }
 
 TEST_F(OwnFolder, TargetChecksBeforeTheRun) {

@@ -101,14 +101,17 @@ TEST_F(Inputs, LongPathsFromTheDialogsAreTakenOrRefusedAloud) {
 }
 
 // Names holding bytes that are not UTF-8 (Latin-1 letters, stray bytes) work as they are: a
-// file chosen, a file dropped, a picture folder, each converted whole by the real engine under
-// its own name, with no work file left.
+// file chosen, a file dropped, a folder of JPG and one of PNG pictures (read by the program's
+// own PNG reader), each converted whole by the real engine under its own name, with no work
+// file left.
 TEST_F(Inputs, NamesThatAreNotUtf8WorkAsTheyAre) {
   const std::string folder = dir() + "/caf\xe9 \xff\xfe";
   const std::string clip = place("clip.avi", folder + "/clip \xe9t\xe9.avi");
   const std::string gif = place("anim.gif", folder + "/\xe0nim\x80.gif");
   const std::string pics = folder + "/pics \xe9";
   fs::copy(testsupport::media("pictures/jpg"), pics);
+  const std::string pngs = folder + "/png \xe9\xff";
+  fs::copy(testsupport::media("pictures/png"), pngs);
   struct Case {
     const char* what;
     std::function<void()> choose;
@@ -122,7 +125,8 @@ TEST_F(Inputs, NamesThatAreNotUtf8WorkAsTheyAre) {
          waitFor([&] { return !w().tmrDoing.Enabled() && w().lblInput.Caption() == gif; });
        },
        gif, folder + "/\xe0nim\x80_gif2.gif"},
-      {"picture folder", [&] { chooseFolder(pics, 1); }, pics + "/*.jpg", ""},
+      {"JPG folder", [&] { chooseFolder(pics, 1); }, pics + "/*.jpg", ""},
+      {"PNG folder", [&] { chooseFolder(pngs, 3); }, pngs + "/*.png", ""},
   };
   for (const Case& c : cases) {
     boxes.clear();

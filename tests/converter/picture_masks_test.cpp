@@ -109,7 +109,8 @@ TEST_F(PictureMasks, NamesInAnyCaseAreAllPicturesInTheEnginesOrder) {
   }
 }
 
-// A camera's 48-megapixel pictures: the first one's size and the count, no "cannot read".
+// A camera's 48-megapixel pictures: the first one's size and the count, no "cannot read". The
+// PNG picture, in full colour, is drawn by the program's own reader.
 TEST_F(PictureMasks, CameraSizePicturesGiveTheFirstOnesSizeAndTheCount) {
   for (int kind : {1, 3, 0}) {
     const std::string ext = kKinds[kind];
@@ -117,7 +118,9 @@ TEST_F(PictureMasks, CameraSizePicturesGiveTheFirstOnesSizeAndTheCount) {
     fs::create_directories(folder);
     {
       // Two colours: the files stay small and quick to write.
-      QImage big(8000, 6000, kind == 1 ? QImage::Format_Grayscale8 : QImage::Format_Mono);
+      const QImage::Format format =
+          kind == 1 ? QImage::Format_Grayscale8 : kind == 3 ? QImage::Format_RGB888 : QImage::Format_Mono;
+      QImage big(8000, 6000, format);
       big.fill(0);
       QPainter(&big).fillRect(0, 0, 4000, 3000, Qt::white);
       ASSERT_TRUE(big.save(QString::fromStdString(folder + "/a." + ext), kind == 1 ? "JPG" : kind == 3 ? "PNG" : "BMP"));

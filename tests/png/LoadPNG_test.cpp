@@ -508,7 +508,7 @@ TEST(LoadPNG, UnknownFilterTypesLeaveRowsAsTheyAre) {
 
 TEST(LoadPNG, ImageDataOfMoreThan32Megabytes) {
   // Rows of bytes 5..255 (as filter bytes they leave rows unchanged) in stored blocks across
-  // many chunks; the image data is held in blocks of 32 MiB, so these rows cross one.
+  // many chunks: 33 MB of image data, read from the file a piece at a time as it is inflated.
   const int w = 4095, h = 8200;
   std::mt19937 rng(11);
   std::string rows(static_cast<std::size_t>(h) * (w + 1), '\0');

@@ -216,7 +216,7 @@ TEST(Forms, PictureLoaderRefusesPng) {
 }
 
 // A BMP's size from its header, stored bottom up (a positive height) or top down (negative).
-TEST(Forms, PictureFileSizeOfBmpsEitherWayUp) {
+TEST(Forms, LoadPictureSizesBmpsEitherWayUp) {
   testsupport::TempDir dir;
   for (const int32_t stored : {3, -3}) {
     std::string bmp = "BM";
@@ -228,10 +228,9 @@ TEST(Forms, PictureFileSizeOfBmpsEitherWayUp) {
     le(0, 4), le(3 * 8, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
     bmp += std::string(3 * 8, '\x7F');  // three rows of two pixels, padded to 8 bytes
     const std::string path = testsupport::writeFile(dir.file("p.bmp"), bmp);
-    int32_t w = 0, h = 0;
-    EXPECT_TRUE(vb::PictureFileSize(path, w, h)) << stored;
-    EXPECT_EQ(w, 2) << stored;
-    EXPECT_EQ(h, 3) << stored;
+    const vb::StdPicture pic = vb::LoadPicture(path);
+    EXPECT_EQ(pic.PixelWidth(), 2) << stored;
+    EXPECT_EQ(pic.PixelHeight(), 3) << stored;
   }
 }
 
