@@ -609,11 +609,16 @@ bool SetWindowTextA(HWND hwnd, const std::string& text) {
 
 bool IsWindow(HWND hwnd) { return entry(hwnd) != nullptr; }
 
+QRect FrameGeometry(const QWidget* window) {
+  const QRect outer = window->frameGeometry(), inner = window->geometry();
+  return outer.contains(inner) ? outer : inner;
+}
+
 bool GetWindowRect(HWND hwnd, RECT& r) {
   Entry* e = entry(hwnd);
   if (!e) return false;
   QWidget* w = e->widget;
-  const QRect g = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  const QRect g = w->isWindow() ? FrameGeometry(w) : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
   r = {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/window.h"
 
+class QRect;
 class QWidget;
 
 namespace win {
@@ -23,5 +24,10 @@ HWND HandleOf(const QWidget* widget);
 // window becomes a dialog, the kind X keeps with its owner), and it is raised again whenever
 // its owner comes up, which no window manager does on a bare display.
 void SetOwner(QWidget* owned, QWidget* owner);
+
+// A top-level window's outer rectangle, frame and all. Right after a window manager takes a
+// window, Qt may measure the frame against the manager's frame window before that has its size
+// (a 1 x 1 frame: margins below zero); until a frame holds the window, the window itself.
+QRect FrameGeometry(const QWidget* window);
 
 }  // namespace win

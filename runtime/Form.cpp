@@ -75,9 +75,9 @@ class PlaceKeeper : public QObject {
     std::erase_if(held_, [&](const Held& h) {
       if (!h.w || h.since.elapsed() > 2000) return true;
       // Until it is framed, a framed window's place says nothing yet.
-      const bool framed = h.w->frameGeometry() != h.w->geometry() || (h.w->windowFlags() & Qt::FramelessWindowHint);
+      const bool framed = win::FrameGeometry(h.w) != h.w->geometry() || (h.w->windowFlags() & Qt::FramelessWindowHint);
       if (!h.w->isVisible() || !framed) return false;
-      if (h.w->frameGeometry().topLeft() == h.at) return true;
+      if (win::FrameGeometry(h.w).topLeft() == h.at) return true;
       away.push_back(h);
       return false;
     });
@@ -184,7 +184,7 @@ class FormWidget : public QWidget {
   // framed the window, so that what the window measures before its show is what its moves use
   // (also just after the show), however other windows come and go meanwhile.
   QMargins frame() const {
-    const QRect outer = frameGeometry(), inner = geometry();
+    const QRect outer = win::FrameGeometry(this), inner = geometry();
     if (outer != inner) framed_ = true;
     // Once framed, the window has the frame it has (none in full screen).
     if (framed_ || (shown_ && !early_))
@@ -215,7 +215,7 @@ class FormWidget : public QWidget {
   QRect outer() const {
     if (pendingSize_) return QRect(geometry().marginsAdded(frame()).topLeft(), pendingSize_->grownBy(frame()));
     if (!shown_ && intended_) return QRect(*intended_, geometry().size().grownBy(frame()));
-    if (shown_ || frameGeometry() != geometry()) return geometry().marginsAdded(frame());
+    if (shown_ || win::FrameGeometry(this) != geometry()) return geometry().marginsAdded(frame());
     const QMargins m = frame();
     return QRect(geometry().topLeft(), geometry().size().grownBy(m));
   }
@@ -236,7 +236,7 @@ class FormWidget : public QWidget {
   }
   void noteFrame() {
     if (!isVisible() || (windowFlags() & Qt::FramelessWindowHint)) return;
-    const QRect outer = frameGeometry(), inner = geometry();
+    const QRect outer = win::FrameGeometry(this), inner = geometry();
     if (outer != inner)
       lastFrame() = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                              outer.right() - inner.right(), outer.bottom() - inner.bottom());
@@ -417,7 +417,7 @@ class DialogPlacer : public QObject {
     if (win::x11::Available() && win::x11::FramesToldAhead())
       win::x11::FrameExtents(static_cast<win::x11::Window>(dialog->winId()), left, top, right, bottom);
     QRect outer(QPoint(), dialog->size().grownBy(QMargins(left, top, right, bottom)));
-    outer.moveCenter(dialog->parentWidget()->window()->frameGeometry().center());
+    outer.moveCenter(win::FrameGeometry(dialog->parentWidget()->window()).center());
     window->setGeometry(QRect(outer.topLeft() + QPoint(left, top), dialog->size()));
     PlaceKeeper::Hold(dialog, outer.topLeft());
     return false;
