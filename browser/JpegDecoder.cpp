@@ -1,5 +1,7 @@
 #include "browser/JpegDecoder.h"
 
+#include "platform/qtext.h"
+
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
@@ -50,7 +52,7 @@ bool WithDecompressor(std::FILE* file, Body&& body) {
 }  // namespace
 
 std::optional<JpegDecoder::Header> JpegDecoder::ReadHeader(const QString& path) {
-  std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  std::FILE* file = std::fopen(win::StdStr(path).c_str(), "rb");
   if (!file) return std::nullopt;
   Header header;
   const bool usable = WithDecompressor(file, [&header](jpeg_decompress_struct& info) {
@@ -85,7 +87,7 @@ int64_t JpegDecoder::PixelBytes(const Header& header, int shift) {
 
 JpegDecoder::JpegDecoder(const QString& path, const Header& header, int shift, QRect first,
                          std::function<void()> ended)
-    : path_(QFile::encodeName(path)), shift_(shift), grey_(header.grey), whenEnded_(std::move(ended)) {
+    : path_(QByteArray::fromStdString(win::StdStr(path))), shift_(shift), grey_(header.grey), whenEnded_(std::move(ended)) {
   image_ = QImage(ScaledSize(header.size, shift), grey_ ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   if (image_.isNull()) return;
   const QRect whole = image_.rect();
