@@ -1,5 +1,6 @@
 #include "browser/JpegDecoder.h"
 
+#include "platform/process.h"
 #include "platform/qtext.h"
 
 #include <QFile>
@@ -141,6 +142,9 @@ void JpegDecoder::Work() {
       index = next_++;
       rect = parts_[index].rect;
     }
+    // The first part is the one in view; the rest gives way to the work of showing it (ours,
+    // the window manager's, the X server's).
+    if (index > 0) win::SetThreadPriority(win::GetCurrentThread(), win::THREAD_PRIORITY_LOWEST);
     const bool ok = Decode(rect);
     bool last;
     {

@@ -186,8 +186,10 @@ class Photo : public Picture {
       halving_.draw(painter, pixels, shown, area);
       return;
     }
-    // One pixel more on each side for the smoothing.
-    const QRegion decoded = decoder_->WaitFor(Within(area, shown, pixels.size()).adjusted(-1, -1, 1, 1));
+    // Scaled, one pixel more on each side for the smoothing; at its own size only the pixels
+    // shown (the part in view is decoded first, its neighbours later).
+    const QRect wanted = Within(area, shown, pixels.size());
+    const QRegion decoded = decoder_->WaitFor(shown == pixels.size() ? wanted : wanted.adjusted(-1, -1, 1, 1));
     QRegion shownParts;
     for (const QRect& r : decoded) shownParts += Within(r, pixels.size(), shown);
     painter.save();
