@@ -2,6 +2,8 @@
 
 #include "browser/WebBrowser.h"
 #include "browser/page.h"
+#include "platform/fs.h"
+#include "platform/qtext.h"
 #include "runtime/error.h"
 #include "runtime/picture.h"
 #include "runtime/qt.h"
@@ -9,7 +11,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,11 +21,9 @@ namespace {
 
 constexpr int kPlaceholderWidth = 28, kPlaceholderHeight = 30;
 
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
 // The file named by a CSS "url(...)" value, "" for anything else.
 QString CursorFile(const std::string& value) {
-  QString v = FromUtf8(value).trimmed();
+  QString v = win::QStr(value).trimmed();
   if (!v.startsWith("url(", Qt::CaseInsensitive) || !v.endsWith(')')) return {};
   v = v.mid(4, v.size() - 5).trimmed();
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -35,7 +34,7 @@ QString CursorFile(const std::string& value) {
 // A cursor from a .cur file (with its hot spot) or any picture the runtime reads.
 std::optional<QCursor> LoadCursor(const QString& path) {
   try {
-    return vb::CursorOf(vb::LoadPicture(path.toStdString()));
+    return vb::CursorOf(vb::LoadPicture(win::StdStr(path)));
   } catch (const vb::Error&) {
     return std::nullopt;
   }
@@ -80,9 +79,8 @@ void BrowserView::finishLoad(unsigned generation) {
 }
 
 void BrowserView::openPicture() {
-  const QString path = FromUtf8(*src_);
-  picture_ = Picture::Open(path);
-  fileSize_ = picture_ ? QFileInfo(path).size() : -1;
+  picture_ = Picture::Open(win::QStr(*src_));
+  fileSize_ = picture_ ? win::FileLen(*src_) : -1;
   if (picture_) picture_->changed = [this] { update(); };
   update();
 }
@@ -205,7 +203,7 @@ void BrowserView::dropEvent(QDropEvent* event) {
   if (urls.isEmpty()) return;
   event->acceptProposedAction();
   const QUrl& url = urls.front();
-  const std::string address = (url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString();
+  const std::string address = url.isLocalFile() ? win::LocalFileOf(url) : url.toString().toStdString();
   QMetaObject::invokeMethod(
       this, [this, address] { owner_.Navigate(address); }, Qt::QueuedConnection);
 }

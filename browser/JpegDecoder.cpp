@@ -1,6 +1,8 @@
 #include "browser/JpegDecoder.h"
 
 #include "browser/Exif.h"
+#include "platform/process.h"
+#include "platform/qtext.h"
 
 #include <QFile>
 #include <algorithm>
@@ -52,7 +54,7 @@ bool WithDecompressor(std::FILE* file, Body&& body) {
 }  // namespace
 
 std::optional<JpegDecoder::Header> JpegDecoder::ReadHeader(const QString& path) {
-  std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  std::FILE* file = std::fopen(win::StdStr(path).c_str(), "rb");
   if (!file) return std::nullopt;
   Header header;
   header.orientation = Exif::Orientation(file);
@@ -95,8 +97,8 @@ int64_t JpegDecoder::PixelBytes(const Header& header, int shift) {
 
 JpegDecoder::JpegDecoder(const QString& path, const Header& header, int shift, QRect first,
                          std::function<void()> ended)
-    : path_(QFile::encodeName(path)), shift_(shift), orientation_(header.orientation), grey_(header.grey),
-      cmyk_(header.cmyk), whenEnded_(std::move(ended)) {
+    : path_(QByteArray::fromStdString(win::StdStr(path))), shift_(shift), orientation_(header.orientation),
+      grey_(header.grey), cmyk_(header.cmyk), whenEnded_(std::move(ended)) {
   image_ = QImage(ScaledSize(header.size, shift), grey_ ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   if (image_.isNull()) return;
   stored_ = Exif::Upright(image_.size(), orientation_);
@@ -152,6 +154,9 @@ void JpegDecoder::Work() {
       index = next_++;
       rect = parts_[index].stored;
     }
+    // The first part is the one in view; the rest gives way to the work of showing it (ours,
+    // the window manager's, the X server's).
+    if (index > 0) win::SetThreadPriority(win::GetCurrentThread(), win::THREAD_PRIORITY_LOWEST);
     const bool ok = Decode(rect);
     bool last;
     {

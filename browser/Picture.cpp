@@ -2,6 +2,8 @@
 
 #include "browser/JpegDecoder.h"
 #include "browser/Wmf.h"
+#include "platform/fs.h"
+#include "platform/qtext.h"
 #include "runtime/picture.h"
 
 #include <QFile>
@@ -17,9 +19,24 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <unistd.h>
 
 namespace browser {
 namespace {
+
+// The file of a name that win::QStr carries, opened by the system with its name as it is.
+bool OpenByName(QFile& file, const QString& path) {
+  const int fd = win::OpenFileForReading(win::StdStr(path));
+  if (fd < 0) return false;
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
+
+QIODevice* Opened(QFile& file, const QString& path) {
+  OpenByName(file, path);
+  return &file;
+}
 
 // Scales `area` of a picture shown at `shown` back into a source of size `source`.
 QRectF SourceRect(const QRect& area, const QSize& shown, const QSize& source) {
@@ -150,8 +167,10 @@ class Photo : public Picture {
       halving_.draw(painter, pixels, shown, area);
       return;
     }
-    // One pixel more on each side for the smoothing.
-    const QRegion decoded = decoder_->WaitFor(Within(area, shown, pixels.size()).adjusted(-1, -1, 1, 1));
+    // Scaled, one pixel more on each side for the smoothing; at its own size only the pixels
+    // shown (the part in view is decoded first, its neighbours later).
+    const QRect wanted = Within(area, shown, pixels.size());
+    const QRegion decoded = decoder_->WaitFor(shown == pixels.size() ? wanted : wanted.adjusted(-1, -1, 1, 1));
     QRegion shownParts;
     for (const QRect& r : decoded) shownParts += Within(r, pixels.size(), shown);
     painter.save();
@@ -195,7 +214,7 @@ class Photo : public Picture {
 // GIF, animated or not: frames are decoded one at a time as they are due.
 class Movie : public Picture {
  public:
-  Movie(const QString& path, QSize natural) : Picture(natural), movie_(path, "gif") {
+  Movie(const QString& path, QSize natural) : Picture(natural), movie_(Opened(file_, path), "gif") {
     movie_.setCacheMode(QMovie::CacheNone);
     QObject::connect(&movie_, &QMovie::frameChanged, [this](int) {
       if (changed) changed();
@@ -204,6 +223,7 @@ class Movie : public Picture {
   }
   void restart() override {
     movie_.stop();
+    file_.seek(0);  // the movie reads its first frame again from where the file stands
     movie_.start();
   }
   void paint(QPainter& painter, const QSize& shown, const QRect& area) override {
@@ -212,6 +232,7 @@ class Movie : public Picture {
   }
 
  private:
+  QFile file_;  // goes after the movie that reads it
   QMovie movie_;
 };
 
@@ -237,8 +258,8 @@ class Metafile : public Picture {
 }  // namespace
 
 std::unique_ptr<Picture> Picture::Open(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return nullptr;
+  QFile file;
+  if (!OpenByName(file, path) || file.size() <= 0) return nullptr;
   // The readers may take what the machine can give, and no more.
   const int64_t budget = vb::PixelBudget();
   if (Wmf::IsWmf(file.peek(32))) {
@@ -249,10 +270,9 @@ std::unique_ptr<Picture> Picture::Open(const QString& path) {
     if (!Wmf::Play(file.readAll(), recording, natural, (budget - file.size()) / 3)) return nullptr;
     return std::make_unique<Metafile>(natural, std::move(recording));
   }
-  file.close();
 
   QImageReader::setAllocationLimit(int(std::clamp<int64_t>(budget >> 20, 1, std::numeric_limits<int>::max())));
-  QImageReader reader(path);
+  QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(false);
   if (!reader.canRead()) return nullptr;

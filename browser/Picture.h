@@ -13,7 +13,7 @@ namespace browser {
 class Picture {
  public:
   // Reads only what tells the picture's size; nullptr when the file holds no GIF, BMP, JPEG,
-  // PNG, ICO or WMF picture.
+  // PNG, ICO or WMF picture. The path is a file name as win::QStr carries it (every byte kept).
   static std::unique_ptr<Picture> Open(const QString& path);
   virtual ~Picture() = default;
 

@@ -138,9 +138,12 @@ bool DeleteFileA(const std::string& path) {
   return unlink(path.c_str()) == 0;
 }
 
+int OpenFileForReading(const std::string& path) {
+  return IsFile(path) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t most) {
-  if (!IsFile(path)) return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenFileForReading(path);
   if (fd < 0) return std::nullopt;
   std::string data;
   char buf[65536];

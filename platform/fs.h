@@ -58,6 +58,10 @@ long long FileLen(const std::string& path);
 // alone, as Windows leaves a read-only file. False when nothing was deleted.
 bool DeleteFileA(const std::string& path);
 
+// A file opened for reading by its name as it is, for a reader that takes an open file: a
+// descriptor the caller closes, or -1 when the path names no file or it cannot be read.
+int OpenFileForReading(const std::string& path);
+
 // The whole file (or its first `most` bytes), or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t most = SIZE_MAX);
 // Creates or empties the file and writes bytes; False on any failure.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@ namespace win {
 namespace {
 
 constexpr HANDLE kCurrentProcess = -1;
+constexpr HANDLE kCurrentThread = -2;
 
 // One started child. It is reaped by whoever sees it end; when its last handle goes while it
 // still runs, a waiting thread reaps it later, so it never stays a zombie.
@@ -148,6 +150,19 @@ void standardHandle(posix_spawn_file_actions_t* actions, HANDLE h, int target) {
 }  // namespace
 
 HANDLE GetCurrentProcess() { return kCurrentProcess; }
+HANDLE GetCurrentThread() { return kCurrentThread; }
+
+BOOL SetThreadPriority(HANDLE thread, int priority) {
+  if (thread != kCurrentThread || priority > THREAD_PRIORITY_NORMAL) return 0;
+  // Here a thread's priority is its own nice value; a lower one needs no privilege.
+  const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+  const int nice = priority == THREAD_PRIORITY_NORMAL ? 0 : priority == THREAD_PRIORITY_BELOW_NORMAL ? 5 : 10;
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, tid);
+  if (errno != 0) return 0;
+  if (now == nice) return 1;
+  return now < nice && ::setpriority(PRIO_PROCESS, tid, nice) == 0;
+}
 
 BOOL CreatePipe(HANDLE* readEnd, HANDLE* writeEnd, const SECURITY_ATTRIBUTES*, DWORD) {
   if (!readEnd || !writeEnd) return 0;

@@ -43,6 +43,17 @@ struct PROCESS_INFORMATION {
 
 // The calling process, for DuplicateHandle.
 HANDLE GetCurrentProcess();
+// The calling thread, for SetThreadPriority.
+HANDLE GetCurrentThread();
+
+constexpr int THREAD_PRIORITY_LOWEST = -2;
+constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
+constexpr int THREAD_PRIORITY_NORMAL = 0;
+// The calling thread's share of the processors next to other work: a thread below normal gives
+// way to every thread of normal priority, this program's and other programs' (the window
+// manager, the X server). A thread's priority can be lowered, not raised again; only the
+// calling thread can be named.
+BOOL SetThreadPriority(HANDLE thread, int priority);
 
 // An anonymous pipe. The size is a suggestion; the pipe holds at least the system's default.
 BOOL CreatePipe(HANDLE* readEnd, HANDLE* writeEnd, const SECURITY_ATTRIBUTES* attributes, DWORD size);

@@ -115,24 +115,32 @@ class FormWidget : public QWidget {
     bar_->setGeometry(0, 0, size.width(), h);
     if (QWidget* c = form_.ClientWidget()) c->setGeometry(0, h, size.width(), std::max(0, size.height() - h));
   }
-  // A shown window takes the size that a handler gives it in one go once the handler is done: a
-  // window manager answers each request on its own, and a size in between (the new width with
-  // the old height) would come back as a resize by the user and show as a frame of its own.
-  // Until then the form reads the size it was given.
-  void resizeLater(QSize inner) {
+  // A shown window takes the place and size that a handler gives it in one go once the handler
+  // is done: a window manager answers each request on its own, and a size in between (the new
+  // width with the old height) would come back as a resize by the user and show as a frame of its
+  // own, as would the old size at the new place. Until then the form reads what it was given.
+  // A place of none keeps the window where it is (or where the window manager puts it).
+  void placeLater(std::optional<QPoint> outerCorner, QSize inner) {
+    if (outerCorner) pendingAt_ = outerCorner;
     pendingSize_ = inner.expandedTo(minimumSize());
     layoutClient();
     if (posted_) return;
     posted_ = true;
     QMetaObject::invokeMethod(this, [this] {
       posted_ = false;
-      resizeNow();
+      placeNow();
     }, Qt::QueuedConnection);
   }
-  void resizeNow() {
+  bool placing() const { return pendingSize_.has_value(); }
+  void placeNow() {
     if (!pendingSize_) return;
     const QSize size = *std::exchange(pendingSize_, std::nullopt);
-    resize(size);
+    if (const auto at = std::exchange(pendingAt_, std::nullopt)) {
+      const QMargins m = frame();
+      setGeometry(QRect(*at + QPoint(m.left(), m.top()), size));
+    } else {
+      resize(size);
+    }
     layoutClient();
   }
   // A window the user can size keeps the platform's smallest size: its menu bar whole, and room
@@ -213,7 +221,8 @@ class FormWidget : public QWidget {
   }
   // The outer rectangle. Until the first show, Qt keeps the frame's corner as the position.
   QRect outer() const {
-    if (pendingSize_) return QRect(geometry().marginsAdded(frame()).topLeft(), pendingSize_->grownBy(frame()));
+    if (pendingSize_)
+      return QRect(pendingAt_.value_or(geometry().marginsAdded(frame()).topLeft()), pendingSize_->grownBy(frame()));
     if (!shown_ && intended_) return QRect(*intended_, geometry().size().grownBy(frame()));
     if (shown_ || win::FrameGeometry(this) != geometry()) return geometry().marginsAdded(frame());
     const QMargins m = frame();
@@ -256,6 +265,7 @@ class FormWidget : public QWidget {
   bool posted_ = false;
   std::optional<QPoint> intended_;
   std::optional<QSize> pendingSize_;
+  std::optional<QPoint> pendingAt_;  // the outer corner, with pendingSize_
   mutable std::optional<QMargins> early_;
   mutable bool framed_ = false;
 };
@@ -574,7 +584,7 @@ int Form::WindowState() const {
 void Form::WindowState(int state) {
   QWidget* w = Widget();
   if (!w) return;
-  static_cast<FormWidget*>(w)->resizeNow();  // a size given before comes first, as it was asked
+  static_cast<FormWidget*>(w)->placeNow();  // a place given before comes first, as it was asked
   Qt::WindowStates s = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
   if (state == vbMinimized) s |= Qt::WindowMinimized;
   if (state == vbMaximized) s |= Qt::WindowMaximized;
@@ -602,7 +612,8 @@ void Form::Move(float left, std::optional<float> top, std::optional<float> width
   const QSize inner = static_cast<FormWidget*>(w)->innerSize();
   const int extraW = frame.width() - inner.width(), extraH = frame.height() - inner.height();
   const QPoint at(px(left / tx), top ? px(*top / ty) : frame.y());
-  if (at != frame.topLeft()) placed_ = true;
+  const bool moved = at != frame.topLeft();
+  if (moved) placed_ = true;
   auto* form = static_cast<FormWidget*>(w);
   std::optional<QSize> size;
   if (width || height) {
@@ -611,14 +622,16 @@ void Form::Move(float left, std::optional<float> top, std::optional<float> width
     const int fh = height ? px(*height / ty) : frame.height();
     size = QSize(std::max(0, fw - extraW), std::max(0, fh - extraH));
   }
-  w->move(at);
-  form->intend(at);
-  if (size && w->isVisible() && win::x11::Available()) {
-    form->resizeLater(*size);
-  } else if (size) {
-    w->resize(*size);
-    form->layoutClient();
+  if (w->isVisible() && win::x11::Available() && (size || form->placing())) {
+    form->placeLater(moved ? std::optional(at) : std::nullopt, size.value_or(inner));
+  } else {
+    w->move(at);
+    if (size) {
+      w->resize(*size);
+      form->layoutClient();
+    }
   }
+  form->intend(at);
 }
 
 int32_t Form::hWnd() {

@@ -10,6 +10,9 @@ namespace vb {
 
 PictureBox::PictureBox(QWidget* parent) : Control(nullptr) {
   auto* frame = new SurfaceFrame(*this, parent);
+  // Its border and its inner area paint every pixel of its place: what lies under it is not
+  // painted (a control it covers waits for nothing it shows).
+  frame->setAttribute(Qt::WA_OpaquePaintEvent);
   client_ = frame->client;
   attachWidget(frame);
   InstallEvents(*this, client_);

@@ -7,6 +7,7 @@
 #include "runtime/Form.h"
 #include "runtime/screen.h"
 #include "browser/wmf_fixture.h"
+#include "platform/qtext.h"
 #include "support/jpegfile.h"
 #include "support/paths.h"
 
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,12 @@ TEST(WebBrowser, ShowsEveryFormatAtItsNaturalSize) {
   // A path with "%" and "#" in folder and file names.
   const std::string odd = dir.file("100% #1 p%25.png");
   QFile::copy(QString::fromStdString(media("pictures/png/p1.png")), QString::fromStdString(odd));
+  // Names from an old disk, with bytes that are not UTF-8, in a folder of such a name.
+  const std::string old = dir.file("caf\xe9");
+  std::filesystem::create_directory(old);
+  for (const char* from : {"pictures/gif/p1.gif", "anim.gif", "pictures/jpg/p1.jpg", "pictures/png/p1.png"})
+    std::filesystem::copy_file(media(from), old + "/\xe9t\xe9 " + std::filesystem::path(from).filename().string());
+  std::filesystem::copy_file(dir.file("red.wmf"), old + "/\xff.wmf");
 
   struct Case {
     std::string path;
@@ -100,6 +108,9 @@ TEST(WebBrowser, ShowsEveryFormatAtItsNaturalSize) {
       {media("anim.gif"), 160, 120},           {media("static.gif"), 160, 120},
       {dir.file("icon.ico"), 48, 32},          {dir.file("red.wmf"), 96, 48},
       {dir.file("plain.wmf"), 1440, 720},      {odd, 120, 90},
+      {old + "/\xe9t\xe9 p1.gif", 120, 90},      {old + "/\xe9t\xe9 anim.gif", 160, 120},
+      {old + "/\xe9t\xe9 p1.jpg", 120, 90},      {old + "/\xe9t\xe9 p1.png", 120, 90},
+      {old + "/\xff.wmf", 96, 48},
   };
   WebBrowser wb;
   for (const auto& c : cases) {
@@ -109,11 +120,11 @@ TEST(WebBrowser, ShowsEveryFormatAtItsNaturalSize) {
     ASSERT_NE(img, nullptr) << c.path;
     EXPECT_EQ(img->Width(), c.w) << c.path;
     EXPECT_EQ(img->Height(), c.h) << c.path;
-    EXPECT_EQ(img->fileSize(), QFile(QString::fromStdString(c.path)).size()) << c.path;
+    EXPECT_EQ(img->fileSize(), std::filesystem::file_size(c.path)) << c.path;
     EXPECT_EQ(img->src(), c.path);
-    // What is drawn is the picture (its middle pixel as Qt reads the file).
+    // What is drawn is the picture (its middle pixel as Qt reads the file's bytes).
     const QImage shown = Grab(wb);
-    const QImage file(QString::fromStdString(c.path));
+    const QImage file = QImage::fromData(QByteArray::fromStdString(testsupport::readFile(c.path)));
     if (!file.isNull()) {
       const QPoint mid(c.w / 2, c.h / 2);
       EXPECT_TRUE(Near(shown.pixel(mid), file.convertToFormat(QImage::Format_RGB32).pixel(mid)))
@@ -362,16 +373,20 @@ TEST(WebBrowser, DroppedFileIsANavigationToItsPath) {
     urls.push_back(url);
     Cancel = true;
   };
-  const std::string dropped = media("pictures/gif/p2.gif");
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(wb.View(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(wb.View(), &drop);
-  QTest::qWait(20);
-  EXPECT_EQ(urls, std::vector<std::string>{dropped});
+  // A plain name, and one from an old disk with bytes that are not UTF-8 (its address carries
+  // them percent-encoded, as file managers send it).
+  const std::vector<std::string> dropped = {media("pictures/gif/p2.gif"), "/tmp/old pics/caf\xe9 \xff.gif"};
+  for (const std::string& file : dropped) {
+    QMimeData data;
+    data.setUrls({win::UrlOfLocalFile(file)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(wb.View(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(wb.View(), &drop);
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(urls, dropped);
   EXPECT_EQ(wb.Document()->Images(0)->src(), media("pictures/png/p1.png"));
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileDrop.h"
 #include "support/ScreenGrab.h"
 #include "support/ViewerWindow.h"
 #include "support/crashes.h"
@@ -163,8 +164,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
   return true;
 }
 
-// The X display as a person uses it: the windows of a program, what they show, a click, a key,
-// a file dropped from a file manager.
+// The X display as a person uses it: the windows of a program, what they show, a click, a key.
 class Display {
  public:
   // Windows come and go while they are looked at: a window gone meanwhile is no error.
@@ -172,9 +172,7 @@ class Display {
     XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   }
   ~Display() {
-    if (!d_) return;
-    if (source_) XDestroyWindow(d_, source_);
-    XCloseDisplay(d_);
+    if (d_) XCloseDisplay(d_);
   }
   bool Open() const { return d_ != nullptr; }
 
@@ -254,30 +252,6 @@ class Display {
     XFlush(d_);
   }
 
-  // Drags a file onto a point of a window and drops it there (the drag-and-drop protocol of X,
-  // with this object as the file manager); true when the window took the drop.
-  bool DropFile(Window w, int x, int y, const std::string& path) {
-    if (!source_) source_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
-    uriList_ = QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString() + "\r\n";
-    XSetSelectionOwner(d_, Intern("XdndSelection"), source_, CurrentTime);
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(d_, w, DefaultRootWindow(d_), x, y, &rx, &ry, &child);
-
-    Send(w, "XdndEnter", {long(source_), 5L << 24, long(Intern("text/uri-list")), 0, 0});
-    Send(w, "XdndPosition", {long(source_), 0, (long(rx) << 16) | ry, CurrentTime,
-                             long(Intern("XdndActionCopy"))});
-    XEvent status{};
-    if (!Answer("XdndStatus", status)) return false;
-    if (!(status.xclient.data.l[1] & 1)) {
-      Send(w, "XdndLeave", {long(source_), 0, 0, 0, 0});
-      return false;
-    }
-    Send(w, "XdndDrop", {long(source_), 0, CurrentTime, 0, 0});
-    XEvent finished{};
-    return Answer("XdndFinished", finished) && (finished.xclient.data.l[1] & 1);
-  }
-
  private:
   Atom Intern(const char* name) { return XInternAtom(d_, name, False); }
 
@@ -326,63 +300,7 @@ class Display {
     return out;
   }
 
-  void Send(Window to, const char* type, std::vector<long> data) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = to;
-    e.xclient.message_type = Intern(type);
-    e.xclient.format = 32;
-    for (size_t i = 0; i < 5; ++i) e.xclient.data.l[i] = data[i];
-    XSendEvent(d_, to, False, NoEventMask, &e);
-    XFlush(d_);
-  }
-
-  // Waits for the drop target's message of that type, handing it the file meanwhile.
-  bool Answer(const char* type, XEvent& got) {
-    const Atom wanted = Intern(type);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
-      while (XPending(d_)) {
-        XEvent e;
-        XNextEvent(d_, &e);
-        if (e.type == SelectionRequest) Hand(e.xselectionrequest);
-        if (e.type == ClientMessage && e.xclient.message_type == wanted) {
-          got = e;
-          return true;
-        }
-      }
-      QThread::msleep(5);
-    }
-    return false;
-  }
-
-  void Hand(const XSelectionRequestEvent& r) {
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = r.requestor;
-    reply.xselection.selection = r.selection;
-    reply.xselection.target = r.target;
-    reply.xselection.time = r.time;
-    const Atom property = r.property ? r.property : r.target;
-    reply.xselection.property = property;
-    if (r.target == Intern("text/uri-list")) {
-      XChangeProperty(d_, r.requestor, property, r.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(uriList_.data()), int(uriList_.size()));
-    } else if (r.target == Intern("TARGETS")) {
-      const Atom targets[] = {Intern("TARGETS"), Intern("text/uri-list")};
-      XChangeProperty(d_, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(targets), 2);
-    } else {
-      reply.xselection.property = None;
-    }
-    XSendEvent(d_, r.requestor, False, NoEventMask, &reply);
-    XFlush(d_);
-  }
-
   ::Display* d_;
-  Window source_ = 0;
-  std::string uriList_;
 };
 
 // The process behind a running program file.
@@ -638,7 +556,7 @@ TEST_F(Installed, ConverterFromItsLauncherConvertsWithTheInstalledEngineAndOpens
   // A GIF dropped on the source button is probed a moment later: its size and length replace the
   // notes once the engine has ended. Encode Now waits for that (pressed before, it finds no source
   // and says so, and the dropped file is then never probed).
-  ASSERT_TRUE(screen.DropFile(mainWindow, input.cx(), input.cy(), source)) << "the source button takes the drop";
+  ASSERT_TRUE(testsupport::DropFile(mainWindow, QPoint(input.cx(), input.cy()), source)) << "the source button takes the drop";
   auto probed = [&] {
     return screen.Shot(mainWindow, infoRect) != before && !HasChildren(pid) && screen.Rest(mainWindow, infoRect, 2000) &&
            !HasChildren(pid);

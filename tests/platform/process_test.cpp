@@ -2,6 +2,7 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,6 +259,26 @@ TEST(Process, RunsLeaveNoDescriptorOrChildBehind) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(testsupport::childProcessCount(), children);
   EXPECT_EQ(testsupport::openDescriptorCount(), fds);
+}
+
+// A thread below normal gives way to the others: its own priority only, lowered and never
+// raised again; no other thread can be named.
+TEST(Process, ThreadPriorityIsLoweredForTheCallingThreadOnly) {
+  const auto niceOf = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+  const int before = niceOf();
+  if (before != 0) GTEST_SKIP() << "the test runs below normal already (nice " << before << ")";
+  std::thread([&] {
+    EXPECT_EQ(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL), 1);
+    EXPECT_EQ(niceOf(), 5);
+    EXPECT_EQ(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST), 1);
+    EXPECT_EQ(niceOf(), 10);
+    EXPECT_EQ(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST), 1) << "as it is";
+    EXPECT_EQ(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL), 0);
+    EXPECT_EQ(niceOf(), 10);
+  }).join();
+  EXPECT_EQ(niceOf(), before) << "the calling thread's own";
+  EXPECT_EQ(SetThreadPriority(GetCurrentProcess(), THREAD_PRIORITY_LOWEST), 0);
+  EXPECT_EQ(niceOf(), before);
 }
 
 }  // namespace

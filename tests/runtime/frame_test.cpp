@@ -49,4 +49,34 @@ TEST_F(Framed, FrameMeasuredBeforeTheShowIsTheOneTheWindowGets) {
   player.Hide();
 }
 
+// A shown window given a new size and then a new place in one handler (as the viewer sizes itself
+// to a picture) reads them at once and, once the window manager has answered, stands at that
+// place with that size.
+TEST_F(Framed, SizeAndPlaceGivenInOneHandlerAreTakenTogether) {
+  const float tx = static_cast<float>(vb::Screen::TwipsPerPixelX());
+  const float ty = static_cast<float>(vb::Screen::TwipsPerPixelY());
+  vb::Form form;
+  form.ScaleMode(vb::vbPixels);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()->windowHandle()));
+  QTest::qWait(100);
+  const float width = form.Width() + 200 * tx, height = form.Height() + 100 * ty;
+  const float clientW = form.ScaleWidth() + 200, clientH = form.ScaleHeight() + 100;
+  form.Width(width);
+  form.Height(height);
+  form.Move(40 * tx, 30 * ty);
+  EXPECT_FLOAT_EQ(form.Left(), 40 * tx);
+  EXPECT_FLOAT_EQ(form.Top(), 30 * ty);
+  EXPECT_FLOAT_EQ(form.Width(), width);
+  EXPECT_FLOAT_EQ(form.Height(), height);
+  (void)QTest::qWaitFor([&] {
+    return form.Widget()->frameGeometry().topLeft() == QPoint(40, 30) && form.ScaleWidth() == clientW &&
+           form.ScaleHeight() == clientH;
+  }, 10000);
+  EXPECT_EQ(form.Widget()->frameGeometry().topLeft(), QPoint(40, 30));
+  EXPECT_FLOAT_EQ(form.ScaleWidth(), clientW);
+  EXPECT_FLOAT_EQ(form.ScaleHeight(), clientH);
+  form.Hide();
+}
+
 }  // namespace

@@ -385,13 +385,29 @@ void Program::Settings(const std::vector<std::string>& lines) {
 }
 
 bool Program::Start(const QStringList& args) {
+  return launch(QString::fromStdString(folder_ + "/" + exe_), args);
+}
+
+bool Program::Start(const std::vector<std::string>& args) {
+  // The shell becomes the program, handing it each argument as printf makes it from octal
+  // escapes, which are plain text.
+  QString script = "exec \"$0\"";
+  for (const std::string& a : args) {
+    QString escaped;
+    for (const char c : a) escaped += QString::asprintf("\\0%03o", unsigned(static_cast<unsigned char>(c)));
+    script += " \"$(printf '%b' '" + escaped + "')\"";
+  }
+  return launch("/bin/sh", {"-c", script, QString::fromStdString(folder_ + "/" + exe_)});
+}
+
+bool Program::launch(const QString& program, const QStringList& args) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "xcb");
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root_ + "/run"));
   p_.setProcessEnvironment(env);
   p_.setProcessChannelMode(QProcess::MergedChannels);
   p_.setWorkingDirectory(QString::fromStdString(folder_));
-  p_.start(QString::fromStdString(folder_ + "/" + exe_), args);
+  p_.start(program, args);
   const bool started = p_.waitForStarted();
   pid_ = p_.processId();
   told_ = false;

@@ -113,6 +113,9 @@ class Program {
   // Writes the settings file (lines joined by CR LF, as the program writes them).
   void Settings(const std::vector<std::string>& lines);
   bool Start(const QStringList& args = {});
+  // The same with arguments as bytes: a name that is not UTF-8 reaches the program as it is
+  // (Qt would send U+FFFD in its place).
+  bool Start(const std::vector<std::string>& args);
   // Runs in the started program's process just before it becomes the program (after fork).
   void BeforeExec(const std::function<void()>& f);
   bool Running() const;
@@ -125,6 +128,8 @@ class Program {
   std::string Death();
 
  private:
+  bool launch(const QString& program, const QStringList& args);
+
   std::string exe_, root_, folder_;
   QProcess p_;
   qint64 pid_ = 0;

@@ -70,6 +70,7 @@ class ViewerWindow {
   bool Settle(int ms = 10000) {
     QElapsedTimer t;
     t.start();
+    if (!w_) w_ = Find(DefaultRootWindow(d_));
     if (!w_) return false;
     const Atom protocols = XInternAtom(d_, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(d_, "_NET_WM_PING", False);

@@ -24,6 +24,9 @@ TEST(ViewerCommandLine, TakesOnePathQuotedOrWhole) {
       {"/tmp/my pics/a.gif \"x\"", "/tmp/my"},
       {"\"/tmp/no closing quote.gif", ""},
       {"/tmp/a\"b.gif", "/tmp/ab.gif"},
+      // A name from an old disk keeps its bytes that are not UTF-8.
+      {"\"/tmp/old pics/caf\xe9 \xff.gif\" x", "/tmp/old pics/caf\xe9 \xff.gif"},
+      {"/tmp/caf\xe9.gif", "/tmp/caf\xe9.gif"},
   };
   for (const Case& c : cases) EXPECT_EQ(lumtak::PicPathFromCommand(c.command), c.path) << c.command;
 }
